@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include <cstdio>
+
+#include "app/driver.hpp"
+
+int main(int argc, char* argv[]) { return elkard::run_program(argc, argv, stdout); }

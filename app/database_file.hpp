@@ -1,0 +1,60 @@
+// Reading the orbit database: one sequential pass in large blocks, handed out
+// record by record.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+namespace elkard {
+
+// Record length (268 for LF, 269 for CR LF line ends) from the first bytes of
+// the database.
+//   head: the bytes the first read delivered, from the start of the file.
+//   returns: the record length, or 0 when the first record ends in neither
+//            line end.
+// Notes:
+//   1. Only delivered bytes are looked at: fewer than 268, or a CR at offset
+//      267 with fewer than 269, gives 0 (an empty file included).
+std::size_t detect_record_length(std::span<const char> head) noexcept;
+
+// The database file, read front to back in blocks of about a megabyte.
+class RecordReader {
+public:
+    RecordReader();
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // Opens the file for reading. Returns false when it cannot be opened.
+    bool open(const char* path) noexcept;
+
+    // Reads the first block. Returns false on a read error.
+    bool start() noexcept;
+
+    // The bytes read and not yet handed out (after start(): the file's first
+    // bytes, as many as the first read delivered).
+    [[nodiscard]] std::span<const char> pending() const noexcept {
+        return {buffer_.get() + begin_, end_ - begin_};
+    }
+
+    // The next record of record_length bytes; at the end of the file a last
+    // piece of at least min_length bytes (a record without its line end).
+    // Returns an empty span when the records are over or a read failed.
+    std::span<const char> next(std::size_t record_length, std::size_t min_length) noexcept;
+
+    // True once a read has failed for any reason but the end of the file.
+    [[nodiscard]] bool failed() const noexcept { return failed_; }
+
+private:
+    bool refill() noexcept;
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool at_end_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace elkard

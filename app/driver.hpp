@@ -1,0 +1,22 @@
+// The whole program: banner, settings, one pass over the database, summary.
+#pragma once
+
+#include <cstdio>
+
+namespace elkard {
+
+inline constexpr char DATABASE_FILE_NAME[] = "elkard.dat";
+inline constexpr char CATALOGUE_FILE_NAME[] = "asteroid.cat";
+
+// Runs the conversion in the current directory: reads "elkard.dat" and
+// writes "asteroid.cat".
+//   argv: the command line (argv[0] is the program name).
+//   console: where every message goes (standard output in the tool).
+//   returns: the exit status, 0 on success and 1 on any failure.
+// Notes:
+//   1. Every failure prints one message and leaves any existing
+//      "asteroid.cat" as it was; the new catalogue replaces it only at the
+//      end of a successful run.
+int run_program(int argc, char* argv[], std::FILE* console);
+
+}  // namespace elkard
