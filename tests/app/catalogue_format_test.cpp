@@ -1,0 +1,152 @@
+// The cut from database record to catalogue line, checked column by column
+// against lines written out by hand.
+#include "app/catalogue_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.hpp"
+
+namespace elkard {
+namespace {
+
+using testing::make_record;
+using namespace std::string_literals;
+
+std::string line_text(const CatalogueLine& line) { return {line.begin(), line.end()}; }
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+TEST(ConvertRecord, HandBuiltRecordColumnByColumn) {
+    const std::string record = make_record({
+        {0, "  1234"},
+        {7, "Testoid"},
+        {42, " 8.50"},
+        {48, " 0.15"},
+        {106, "20240315"},
+        {115, "123.456789"},   // only the first 8 characters are kept
+        {126, " 98.765432"},
+        {137, "210.123456"},
+        {148, " 12.34567"},
+        {158, "0.12345678"},
+        {168, "   2.76661904"},
+    });
+    CatalogueLine line;
+    const RecordValues values = convert_record(record, line);
+
+    const std::string expected = "   1234)"            // 0-7    number
+                                 "Testoid           "  // 8-25   name
+                                 + blanks(21) +        // 26-46
+                                 "2024 03 15.0"        // 47-58  epoch
+                                 " 123.4567"           // 59-67  mean anomaly
+                                 "  2.766619"          // 68-77  semimajor axis
+                                 " 0.12345678"         // 78-88  eccentricity
+                                 "  98.765432"         // 89-99  argument of perihelion
+                                 " 210.123456"         // 100-110 node
+                                 "   12.34567"         // 111-121 inclination
+                                 "   8.50"             // 122-128 H
+                                 "  0.15";             // 129-134 G
+    ASSERT_EQ(expected.size(), LINE_LENGTH);
+    EXPECT_EQ(line_text(line), expected);
+
+    EXPECT_EQ(values.epoch_year, 2024);
+    EXPECT_EQ(values.epoch_month, 3);
+    EXPECT_EQ(values.epoch_day, 15);
+    EXPECT_EQ(values.mean_anomaly, 123.4567);
+    EXPECT_EQ(values.semimajor_axis, 2.766619);
+    EXPECT_EQ(values.eccentricity, 0.12345678);
+    EXPECT_EQ(values.arg_perihelion, 98.765432);
+    EXPECT_EQ(values.node, 210.123456);
+    EXPECT_EQ(values.inclination, 12.34567);
+}
+
+TEST(ConvertRecord, FirstRecordOfTheBundledDatabase) {
+    const std::string ceres = testing::records_of(testing::sample_database()).front();
+    CatalogueLine line;
+    convert_record(ceres, line);
+    EXPECT_EQ(line_text(line), "      1)Ceres             " + blanks(21) +
+                                   "2022 08 09.0 334.3271  2.766619 0.07863576  73.531625"
+                                   "  80.266436  10.586795   3.33  0.12");
+}
+
+TEST(ConvertRecord, AsteroidNumberFormatting) {
+    const struct {
+        const char* field;
+        const char* columns;
+        int value;
+    } cases[] = {
+        {"     1", "      1)", 1},
+        {"123456", " 123456)", 123456},
+        {"      ", "      0)", 0},  // unnumbered
+        {"   -42", "    -42)", -42},
+        {"-99999", " -99999)", -99999},
+        {"+12345", "  12345)", 12345},
+        {"12 34 ", "     12)", 12},
+        {"abc   ", "      0)", 0},
+    };
+    for (const auto& c : cases) {
+        CatalogueLine line;
+        convert_record(make_record({{0, c.field}}), line);
+        EXPECT_EQ(line_text(line).substr(0, 8), c.columns) << '"' << c.field << '"';
+    }
+}
+
+TEST(ConvertRecord, SemimajorAxisKeepsItsLeadingDigits) {
+    const struct {
+        const char* field;  // offsets 168-180
+        const char* columns;
+        double value;
+    } cases[] = {
+        {"   2.76661904", " 2.766619", 2.766619},
+        {"  46.12107331", "46.121073", 46.121073},
+        {" 460.12107331", "460.12107", 460.12107},
+        {"1633.39141234", "1633.3914", 1633.3914},
+        {"             ", "         ", 0.0},
+    };
+    for (const auto& c : cases) {
+        CatalogueLine line;
+        const RecordValues values = convert_record(make_record({{168, c.field}}), line);
+        EXPECT_EQ(line_text(line).substr(69, 9), c.columns) << '"' << c.field << '"';
+        EXPECT_EQ(values.semimajor_axis, c.value) << '"' << c.field << '"';
+    }
+}
+
+TEST(ConvertRecord, DistantObjectOfTheBundledDatabase) {
+    // Record 201 has a semimajor axis of 125.2 AU.
+    const std::string record = testing::records_of(testing::sample_database()).at(200);
+    CatalogueLine line;
+    const RecordValues values = convert_record(record, line);
+    EXPECT_EQ(line_text(line).substr(0, 26), "  54520)(2000 PJ30)       ");
+    EXPECT_EQ(line_text(line).substr(60, 18), " 12.7671 125.20892");
+    EXPECT_EQ(values.semimajor_axis, 125.20892);
+    EXPECT_EQ(values.mean_anomaly, 12.7671);
+}
+
+TEST(ConvertRecord, NulBytesBecomeBlanksAndEndNumbers) {
+    std::string record = make_record({{7, "Ab"}, {115, "12"}, {148, "  5.5"}});
+    record[9] = '\0';            // inside the name
+    record.replace(115, 8, "12\0" "56789"s);  // mean anomaly
+    record[148] = '\0';          // before the inclination's digits
+    CatalogueLine line;
+    const RecordValues values = convert_record(record, line);
+    const std::string text = line_text(line);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(text.substr(8, 4), "Ab  ");
+    EXPECT_EQ(text.substr(60, 8), "12 56789");
+    EXPECT_EQ(values.mean_anomaly, 12.0);   // the NUL ended the number
+    EXPECT_EQ(values.inclination, 0.0);     // a NUL is not white space
+    EXPECT_EQ(text.substr(113, 9), "  5.5    ");
+}
+
+TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
+    CatalogueLine line;
+    const RecordValues values = convert_record(make_record({{106, "00990102"}}), line);
+    EXPECT_EQ(line_text(line).substr(47, 12), "0099 01 02.0");
+    EXPECT_EQ(values.epoch_year, 99);
+    EXPECT_EQ(values.epoch_month, 1);
+    EXPECT_EQ(values.epoch_day, 2);
+}
+
+}  // namespace
+}  // namespace elkard

@@ -1,0 +1,253 @@
+// The built tool run end to end in a scratch directory: console output, exit
+// status and the catalogue's bytes, on good and damaged databases, and what
+// survives a failed run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "app/catalogue_format.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace elkard {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_record;
+using testing::read_file;
+using testing::run_elkard;
+using testing::RunOptions;
+using testing::ScratchDir;
+using testing::write_file;
+
+const std::string BANNER = "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
+const std::string DEFAULT_NOTICES =
+    "Will process all asteroids\nWill output asteroids independent of elongation\n";
+const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
+
+std::string summary(int processed, int written) {
+    return "Number of asteroids processed: " + std::to_string(processed) +
+           "\nNumber of asteroids written to file: " + std::to_string(written) +
+           "\nAsteroid catalog \"asteroid.cat\" created.\n";
+}
+
+std::vector<std::string> lines_of(const std::string& catalogue) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < catalogue.size(); at += LINE_WITH_END_LENGTH) {
+        lines.push_back(catalogue.substr(at, LINE_WITH_END_LENGTH));
+    }
+    return lines;
+}
+
+TEST(ConversionRun, LfAndCrLfDatabasesGiveTheSameCatalogue) {
+    const std::string lf = testing::sample_database();
+    ScratchDir lf_dir, crlf_dir;
+    write_file(lf_dir / "elkard.dat", lf);
+    write_file(crlf_dir / "elkard.dat", testing::to_crlf(lf));
+
+    const auto lf_run = run_elkard(lf_dir.path(), {});
+    const auto crlf_run = run_elkard(crlf_dir.path(), {});
+    EXPECT_EQ(lf_run.exit_status, 0);
+    EXPECT_EQ(lf_run.output, BANNER + DEFAULT_NOTICES + summary(500, 500));
+    EXPECT_EQ(crlf_run.exit_status, 0);
+    EXPECT_EQ(crlf_run.output, lf_run.output);
+
+    const std::string catalogue = read_file(lf_dir / "asteroid.cat");
+    EXPECT_EQ(read_file(crlf_dir / "asteroid.cat"), catalogue);
+
+    // Each line is the cut of its own record, with CR LF.
+    const auto records = testing::records_of(lf);
+    const auto lines = lines_of(catalogue);
+    ASSERT_EQ(catalogue.size(), 500 * LINE_WITH_END_LENGTH);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        CatalogueLine line;
+        convert_record(records[i], line);
+        ASSERT_EQ(lines[i], std::string(line.begin(), line.end()) + "\r\n") << "record " << i;
+    }
+    EXPECT_EQ(lf_dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+}
+
+TEST(ConversionRun, RecordLimit) {
+    const std::string database = testing::sample_database();
+    ScratchDir full_dir;
+    write_file(full_dir / "elkard.dat", database);
+    ASSERT_EQ(run_elkard(full_dir.path(), {}).exit_status, 0);
+    const std::string full = read_file(full_dir / "asteroid.cat");
+
+    const struct {
+        std::vector<std::string> args;
+        int processed;
+    } cases[] = {{{"-n", "3"}, 3}, {{"-n0"}, 0}, {{"-n", "1000"}, 500}, {{"-n", "500"}, 500}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        const auto run = run_elkard(dir.path(), c.args);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.output, BANNER + "Will process " + c.args.back().substr(c.args.size() == 1 ? 2 : 0) +
+                                  " asteroids\nWill output asteroids independent of elongation\n" +
+                                  summary(c.processed, c.processed));
+        EXPECT_EQ(read_file(dir / "asteroid.cat"),
+                  full.substr(0, static_cast<std::size_t>(c.processed) * LINE_WITH_END_LENGTH));
+    }
+}
+
+TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
+    const std::string a = make_record({{0, "     1"}, {7, "First"}});
+    const std::string b = make_record({{0, "     2"}, {7, "Second"}});
+    const struct {
+        const char* what;
+        std::string database;
+        int processed;
+    } cases[] = {
+        {"LF, last record without line end", a + "\n" + b, 2},
+        {"CR LF, last record without line end", a + "\r\n" + b, 2},
+        {"CR LF, last record ends in CR only", a + "\r\n" + b + "\r", 2},
+        {"final fragment of 265 bytes is dropped", a + "\n" + b.substr(0, 265), 1},
+        {"final fragment of 266 bytes is a record", a + "\n" + b.substr(0, 266), 2},
+        {"a single record", a + "\n", 1},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", c.database);
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 0) << c.what;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(c.processed, c.processed))
+            << c.what;
+        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.processed)) << c.what;
+        EXPECT_EQ(lines.back().substr(0, 14), c.processed == 1 ? "      1)First " : "      2)Second")
+            << c.what;
+    }
+}
+
+// Every failure prints one message, exits with 1, leaves an earlier catalogue
+// exactly as it was and leaves no temporary file behind.
+TEST(ConversionRun, DamagedDatabasesFailAndDestroyNothing) {
+    const std::string record = make_record({{0, "     1"}});
+    const struct {
+        const char* what;
+        std::string database;  // "DIR": a directory named elkard.dat
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"empty file", "", {}, "Input file has incorrect record length."},
+        {"267 bytes, no line end", record, {}, "Input file has incorrect record length."},
+        {"CR without LF, 268 bytes", record + "\r", {}, "Input file has incorrect record length."},
+        {"CR followed by other text", record + "\rX" + record, {},
+         "Input file has incorrect record length."},
+        {"first line one byte short", record.substr(1) + "\n" + record + "\n", {},
+         "Input file has incorrect record length."},
+        {"record length is checked even with -n 0", record + "\r", {"-n", "0"},
+         "Input file has incorrect record length."},
+        {"directory in place of the file", "DIR", {}, "Unable to read ELKARD.DAT."},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        if (c.database == "DIR") {
+            fs::create_directory(dir / "elkard.dat");
+        } else {
+            write_file(dir / "elkard.dat", c.database);
+        }
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const auto run = run_elkard(dir.path(), c.args);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_TRUE(run.output.ends_with("asteroids independent of elongation\n" + c.message))
+            << c.what << ": " << run.output;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}))
+            << c.what;
+    }
+}
+
+TEST(ConversionRun, MissingDatabaseCreatesNoCatalogue) {
+    ScratchDir dir;
+    const auto run = run_elkard(dir.path(), {"-e", "10"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, BANNER +
+                              "Will process all asteroids\n"
+                              "Will only output asteroids with elongation greater than "
+                              "10.000000  degrees\n"
+                              "Unable to open ELKARD.DAT.");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(ConversionRun, OptionErrorsTouchNoFile) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-x"}, {"-n", "-1"}, {"-e", "181"}}) {
+        const auto run = run_elkard(dir.path(), args);
+        EXPECT_EQ(run.exit_status, 1) << args[0];
+        EXPECT_EQ(run.output.find("Will process"), std::string::npos) << args[0];
+    }
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+}
+
+TEST(ConversionRun, WriteFailuresKeepTheEarlierCatalogue) {
+    // 8000 records make more than one buffer of lines, so a write fails both
+    // inside the loop and, for a small database, only at the final flush.
+    std::string large;
+    for (int copy = 0; copy < 16; ++copy) large += testing::sample_database();
+    const struct {
+        const char* what;
+        std::string database;
+    } cases[] = {{"500 records", testing::sample_database()}, {"8000 records", large}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", c.database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        RunOptions limited;
+        limited.file_size_limit = 10000;
+        const auto run = run_elkard(dir.path(), {}, limited);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to write asteroid.cat") << c.what;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}))
+            << c.what;
+    }
+}
+
+TEST(ConversionRun, CatalogueThatCannotBeCreated) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    RunOptions no_spare_descriptor;  // room for the standard streams and the database only
+    no_spare_descriptor.open_files_limit = 4;
+    const auto run = run_elkard(dir.path(), {}, no_spare_descriptor);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to create asteroid.cat");
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+}
+
+TEST(ConversionRun, NewCatalogueHasTheUsualPermissions) {
+    for (const int umask : {022, 027, 077}) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", testing::sample_database());
+        RunOptions options;
+        options.umask = umask;
+        ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0);
+        struct stat info{};
+        ASSERT_EQ(::stat((dir / "asteroid.cat").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0666 & ~umask)) << std::oct << umask;
+    }
+}
+
+TEST(ConversionRun, SymbolicLinkIsReplacedNotWrittenThrough) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "precious", OLD_CATALOGUE);
+    fs::create_symlink("precious", dir / "asteroid.cat");
+    ASSERT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
+    EXPECT_EQ(read_file(dir / "precious"), OLD_CATALOGUE);
+    EXPECT_FALSE(fs::is_symlink(dir / "asteroid.cat"));
+    EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), LINE_WITH_END_LENGTH);
+}
+
+}  // namespace
+}  // namespace elkard
