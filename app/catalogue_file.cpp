@@ -1,6 +1,7 @@
 #include "app/catalogue_file.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,37 @@ bool write_fully(int fd, const char* data, std::size_t size) noexcept {
     return true;
 }
 
+// The temporary file of the catalogue being written, for the signal handler:
+// a run interrupted by the user (Ctrl-C, kill, a closed terminal) must not
+// leave it behind. At most one catalogue is written at a time.
+constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+char pending_temporary[4096];
+volatile std::sig_atomic_t pending_set = 0;
+
+extern "C" void remove_temporary_and_exit(int signal_number) {
+    if (pending_set != 0) ::unlink(pending_temporary);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void watch_temporary(const std::string& path) noexcept {
+    if (path.size() >= sizeof pending_temporary) return;
+    path.copy(pending_temporary, path.size());
+    pending_temporary[path.size()] = '\0';
+    pending_set = 1;
+    for (const int signal_number : CLEANUP_SIGNALS) {
+        struct sigaction action{};
+        action.sa_handler = remove_temporary_and_exit;
+        sigemptyset(&action.sa_mask);
+        for (const int blocked : CLEANUP_SIGNALS) sigaddset(&action.sa_mask, blocked);
+        struct sigaction previous{};
+        ::sigaction(signal_number, &action, &previous);
+        if (previous.sa_handler == SIG_IGN) ::sigaction(signal_number, &previous, nullptr);
+    }
+}
+
+void unwatch_temporary() noexcept { pending_set = 0; }
+
 mode_t creation_mode() noexcept {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -45,6 +77,7 @@ bool CatalogueFile::create(const char* path) {
     fd_ = ::mkstemp(name.data());
     if (fd_ < 0) return false;
     temporary_ = std::move(name);
+    watch_temporary(temporary_);
     return true;
 }
 
@@ -73,6 +106,7 @@ bool CatalogueFile::commit() noexcept {
         failed_ = true;
         return false;
     }
+    unwatch_temporary();
     temporary_.clear();
     return true;
 }
@@ -80,7 +114,10 @@ bool CatalogueFile::commit() noexcept {
 void CatalogueFile::discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        unwatch_temporary();
+    }
     temporary_.clear();
 }
 

@@ -20,7 +20,9 @@ public:
     CatalogueFile& operator=(const CatalogueFile&) = delete;
 
     // Creates the temporary file for the catalogue at path, in the same
-    // directory. Returns false when it cannot be created.
+    // directory. Returns false when it cannot be created. Until the file is
+    // committed or discarded, SIGINT, SIGTERM and SIGHUP remove it before
+    // they end the process.
     bool create(const char* path);
 
     // Appends one line and its CR LF. Returns false once a write has failed.

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/catalogue_format.hpp"
 #include "tests/support/test_support.hpp"
@@ -247,6 +251,30 @@ TEST(ConversionRun, SymbolicLinkIsReplacedNotWrittenThrough) {
     EXPECT_EQ(read_file(dir / "precious"), OLD_CATALOGUE);
     EXPECT_FALSE(fs::is_symlink(dir / "asteroid.cat"));
     EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), LINE_WITH_END_LENGTH);
+}
+
+TEST(ConversionRun, InterruptedRunLeavesNoTemporaryFile) {
+    ScratchDir dir;
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    ASSERT_EQ(::mkfifo((dir / "elkard.dat").c_str(), 0600), 0);
+    auto tool = testing::start_elkard(dir.path(), {});
+
+    // Feed one record through the pipe and keep it open: the tool waits for
+    // more with its temporary catalogue open.
+    const int feed = ::open((dir / "elkard.dat").c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    const std::string record = make_record({{0, "     1"}}) + "\n";
+    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    for (int wait = 0; wait < 500 && dir.entries().size() < 3; ++wait) ::usleep(10000);
+    ASSERT_EQ(dir.entries().size(), 3u) << "no temporary catalogue appeared";
+
+    ::kill(tool.pid, SIGTERM);
+    int term_signal = 0;
+    testing::finish_elkard(tool, &term_signal);
+    ::close(feed);
+    EXPECT_EQ(term_signal, SIGTERM);
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
 }
 
 }  // namespace

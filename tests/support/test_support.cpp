@@ -83,8 +83,8 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
-RunResult run_elkard(const fs::path& dir, const std::vector<std::string>& args,
-                     const RunOptions& options) {
+RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
+                         const RunOptions& options) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
@@ -115,20 +115,30 @@ RunResult run_elkard(const fs::path& dir, const std::vector<std::string>& args,
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
+    return {child, pipe_fds[0]};
+}
+
+RunResult finish_elkard(RunningTool tool, int* term_signal) {
     RunResult result;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(pipe_fds[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(tool.output_fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(pipe_fds[0]);
+    ::close(tool.output_fd);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(tool.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (term_signal != nullptr) *term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+RunResult run_elkard(const fs::path& dir, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    return finish_elkard(start_elkard(dir, args, options));
 }
 
 }  // namespace elkard::testing

@@ -60,6 +60,20 @@ struct RunResult {
     std::string output;    // everything it wrote to standard output
 };
 
+// The built tool started in the background.
+struct RunningTool {
+    int pid = -1;
+    int output_fd = -1;  // read end of its standard output
+};
+
+// Starts the built tool in dir with the given arguments.
+RunningTool start_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         const RunOptions& options = {});
+
+// Collects the output of a started tool and waits for it to end.
+//   term_signal: receives the signal that ended it, or 0
+RunResult finish_elkard(RunningTool tool, int* term_signal = nullptr);
+
 // Runs the built tool in dir with the given arguments.
 RunResult run_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const RunOptions& options = {});
