@@ -1,0 +1,122 @@
+#pragma once
+
+#include <climits>
+
+namespace ephem {
+
+/// Julian Day of the epoch J2000.0 (2000 January 1, 12h).
+inline constexpr double J2000_JD = 2451545.0;
+
+inline constexpr double DEG_TO_RAD = 0.017453292519943295;
+inline constexpr double RAD_TO_DEG = 57.29577951308232;
+inline constexpr double PI = 3.141592653589793;
+inline constexpr double TWO_PI = 6.283185307179586;
+
+/// Julian centuries from J2000.0 (the time argument of the precession).
+///   jd:      Julian Day
+///   returns: (jd - J2000_JD) / 36525
+constexpr double centuries_since_j2000(double jd) noexcept { return (jd - J2000_JD) / 36525.0; }
+
+/// Julian millennia from J2000.0 (the time argument of the Earth series).
+///   jd:      Julian Day
+///   returns: (jd - J2000_JD) / 365250
+constexpr double millennia_since_j2000(double jd) noexcept { return (jd - J2000_JD) / 365250.0; }
+
+/// Units of ten thousand Julian years from J2000.0 (the time argument of the
+/// obliquity polynomial).
+///   jd:      Julian Day
+///   returns: (jd - J2000_JD) / 3652500
+constexpr double ten_millennia_since_j2000(double jd) noexcept {
+    return (jd - J2000_JD) / 3652500.0;
+}
+
+/// Integer part of a number, calendar style.
+///   x:       any double
+///   returns: x truncated toward zero for x >= 0 (-0 included); (x - 1)
+///            truncated toward zero for x < 0
+/// Notes:
+///   1. Not the floor function: a negative whole number gives one less than
+///      itself (-2.0 gives -3).
+///   2. The result is a 32-bit int. Not-a-number, the infinities and values
+///      whose result would not fit give INT_MIN, the "integer indefinite" an
+///      x86-64 conversion produces, without an undefined conversion.
+constexpr int int_part(double x) noexcept {
+    if (x >= 0.0) {
+        return x < 2147483648.0 ? static_cast<int>(x) : INT_MIN;
+    }
+    if (x < 0.0) {
+        const double shifted = x - 1.0;
+        return shifted > -2147483649.0 ? static_cast<int>(shifted) : INT_MIN;
+    }
+    return INT_MIN;  // not a number
+}
+
+namespace detail {
+
+/// 32-bit sum that wraps around instead of overflowing (the calendar's integer
+/// steps are only meaningful in range; outside it they must still be defined).
+constexpr int wrapping_add(int a, int b) noexcept {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+/// 32-bit difference that wraps around instead of overflowing.
+constexpr int wrapping_sub(int a, int b) noexcept {
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
+
+}  // namespace detail
+
+/// Julian Day of a date on the Gregorian calendar, 0h TD = .5.
+///   year:    astronomical year (0 = 1 BC)
+///   month:   1 to 12; other values run on into the neighbouring years
+///   day:     day of the month with fraction (1.0 = 0h on the 1st)
+///   returns: Julian Day
+/// Notes:
+///   1. Always Gregorian, also before 1582 October 15; month and day are not
+///      checked, so month 13 is January of the next year and February 30 is
+///      March 1 or 2.
+///   2. The calendar terms are 32-bit integers; years for which
+///      365.25 * (year + 4716) leaves the int range give a meaningless but
+///      defined result (the integer steps wrap around).
+constexpr double julian_day(int year, int month, double day) noexcept {
+    using detail::wrapping_add;
+    using detail::wrapping_sub;
+    if (month < 3) {
+        year = wrapping_add(year, -1);
+        month = wrapping_add(month, 12);
+    }
+    const int a = int_part(static_cast<double>(year) / 100.0);
+    const int b = wrapping_add(wrapping_sub(2, a), int_part(static_cast<double>(a) * 0.25));
+    const int days = wrapping_add(int_part(365.25 * static_cast<double>(wrapping_add(year, 4716))),
+                                  int_part(30.6001 * static_cast<double>(wrapping_add(month, 1))));
+    return static_cast<double>(days) + day + static_cast<double>(b) - 1524.5;
+}
+
+/// Reduces an angle to one turn.
+///   x:       degrees
+///   returns: degrees, 0 to 360
+/// Notes:
+///   1. 360 itself only when x is negative and so close to a multiple of 360
+///      that the remainder plus 360 rounds to 360.
+///   2. A remainder of -0 stays -0 (normalize_degrees(-360) is -0); not-a-number
+///      passes through and the infinities give not-a-number.
+double normalize_degrees(double x) noexcept;
+
+/// Reduces a time angle to one day.
+///   x:       hours
+///   returns: hours, 0 to 24
+/// Notes:
+///   1. As normalize_degrees, with 24 in place of 360.
+double normalize_hours(double x) noexcept;
+
+/// Folds an angle into the range of a latitude.
+///   x:       degrees
+///   returns: degrees, -90 to 90: the latitude of the point reached by turning
+///            through x from the equator over the pole
+/// Notes:
+///   1. The angle first goes through normalize_degrees, so a small negative
+///      angle passes through 360 and comes back rounded to the spacing of
+///      doubles near 360 (about 6e-14 degree).
+double fold_latitude(double x) noexcept;
+
+}  // namespace ephem
