@@ -1,0 +1,34 @@
+# Runs two programs and fails unless they print the same, non-empty output.
+#   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir> -P compare_outputs.cmake
+# On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
+foreach(which FIRST SECOND)
+  execute_process(COMMAND "${${which}}"
+    OUTPUT_VARIABLE output_${which}
+    RESULT_VARIABLE status_${which})
+  if(NOT status_${which} EQUAL 0)
+    message(FATAL_ERROR "${${which}} failed: ${status_${which}}")
+  endif()
+endforeach()
+
+if(output_FIRST STREQUAL "")
+  message(FATAL_ERROR "${FIRST} printed nothing")
+endif()
+
+if(NOT output_FIRST STREQUAL output_SECOND)
+  get_filename_component(name_first "${FIRST}" NAME)
+  get_filename_component(name_second "${SECOND}" NAME)
+  set(file_first "${WORK_DIR}/${name_first}.out")
+  set(file_second "${WORK_DIR}/${name_second}.out")
+  file(WRITE "${file_first}" "${output_FIRST}")
+  file(WRITE "${file_second}" "${output_SECOND}")
+  find_program(DIFF_PROGRAM diff)
+  if(DIFF_PROGRAM)
+    execute_process(COMMAND "${DIFF_PROGRAM}" "${file_first}" "${file_second}" OUTPUT_VARIABLE differences)
+    string(SUBSTRING "${differences}" 0 3000 differences)
+    message("${differences}")
+  endif()
+  message(FATAL_ERROR "the outputs differ: ${file_first} ${file_second}")
+endif()
+
+string(LENGTH "${output_FIRST}" size)
+message(STATUS "identical output, ${size} bytes")
