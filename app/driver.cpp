@@ -6,6 +6,7 @@
 #include "app/catalogue_file.hpp"
 #include "app/catalogue_format.hpp"
 #include "app/database_file.hpp"
+#include "app/elongation_filter.hpp"
 #include "app/messages.hpp"
 #include "app/options.hpp"
 
@@ -22,7 +23,8 @@ int fail(std::FILE* console, const char* message) {
     return EXIT_FAILURE;
 }
 
-// Converts records until the file ends or the limit is reached. Returns false
+// Converts records until the file ends or the limit is reached, writing the
+// lines of those that pass the elongation filter. Returns false
 // when a write fails; a read failure shows in database.failed().
 bool convert_records(RecordReader& database, std::size_t record_length,
                      const ConversionSettings& settings, CatalogueFile& catalogue,
@@ -31,9 +33,11 @@ bool convert_records(RecordReader& database, std::size_t record_length,
     while (settings.process_all || counts.processed != settings.limit) {
         const std::span<const char> record = database.next(record_length, MIN_RECORD_READ);
         if (record.empty()) break;
-        convert_record(record, line);
-        if (!catalogue.write_line(line)) return false;
-        ++counts.written;
+        const RecordValues values = convert_record(record, line);
+        if (keep_record(values, settings.min_elongation)) {
+            if (!catalogue.write_line(line)) return false;
+            ++counts.written;
+        }
         ++counts.processed;
     }
     return true;
