@@ -22,6 +22,17 @@ double clamp_cosine(double c) noexcept {
     return c;
 }
 
+// Sine and cosine of the mean obliquity at an equinox.
+struct Obliquity {
+    double sin;
+    double cos;
+};
+
+Obliquity obliquity_at(double equinox_jd) noexcept {
+    const double obliquity = mean_obliquity(equinox_jd) * DEG_TO_RAD;
+    return {std::sin(obliquity), std::cos(obliquity)};
+}
+
 // Heliocentric equatorial position: x = r a_x sin(A_x + omega + v), the
 // amplitudes and phases taking the orbit plane into the equatorial frame.
 struct OrbitPlane {
@@ -30,13 +41,13 @@ struct OrbitPlane {
 };
 
 OrbitPlane orbit_plane(double node, double arg_perihelion, double inclination,
-                       double obliquity) noexcept {
+                       Obliquity obliquity) noexcept {
     const double sin_node = std::sin(node);
     const double cos_node = std::cos(node);
     const double sin_incl = std::sin(inclination);
     const double cos_incl = std::cos(inclination);
-    const double sin_obl = std::sin(obliquity);
-    const double cos_obl = std::cos(obliquity);
+    const double sin_obl = obliquity.sin;
+    const double cos_obl = obliquity.cos;
 
     const double f = cos_node;
     const double g = sin_node * cos_obl;
@@ -55,6 +66,24 @@ OrbitPlane orbit_plane(double node, double arg_perihelion, double inclination,
     };
 }
 
+// What an ephemeris sets up once: the orbit plane and the mean motion.
+struct OrbitSetUp {
+    OrbitPlane plane;
+    double mean_motion;  // degrees per day
+};
+
+OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
+    const double a = el.semimajor_axis;
+    return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
+                        el.inclination * DEG_TO_RAD, obliquity),
+            GAUSS_DEG_PER_DAY / (a * std::sqrt(a))};
+}
+
+// Mean anomaly at t, degrees.
+double mean_anomaly_at(const OrbitElements& el, double mean_motion, double t) noexcept {
+    return (t - el.perihelion_jd) * mean_motion;
+}
+
 // Position on the ellipse at one instant.
 struct OrbitPoint {
     double true_anomaly;  // rad
@@ -62,18 +91,39 @@ struct OrbitPoint {
     Vector3 equatorial;   // heliocentric, AU
 };
 
-OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double mean_motion,
-                       double t) noexcept {
+// The point of the orbit with eccentric anomaly ecc_deg (degrees).
+OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double ecc_deg) noexcept {
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
-    const double mean_anomaly = (t - el.perihelion_jd) * mean_motion;
-    const double ecc = eccentric_anomaly(mean_anomaly, e) * DEG_TO_RAD;
+    const double ecc = ecc_deg * DEG_TO_RAD;
     const double v = 2.0 * std::atan(std::sqrt((1.0 + e) / (1.0 - e)) * std::tan(ecc / 2.0));
     const double r = a * (1.0 - e * std::cos(ecc));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
                               r * plane.amplitude_y * std::sin(plane.phase_y + v),
                               r * plane.amplitude_z * std::sin(plane.phase_z + v)}};
+}
+
+// The body seen from the Earth: geocentric rectangular coordinates and the
+// sum of the squares of the first two, shared by declination and distance.
+struct Geocentric {
+    double xi, eta, zeta;  // AU
+    double across;         // eta^2 + xi^2, AU^2
+};
+
+Geocentric geocentric(Vector3 sun, Vector3 body) noexcept {
+    const double xi = sun.x + body.x;
+    const double eta = sun.y + body.y;
+    const double zeta = sun.z + body.z;
+    return {xi, eta, zeta, eta * eta + xi * xi};
+}
+
+double distance_of(const Geocentric& g) noexcept { return std::sqrt(g.across + g.zeta * g.zeta); }
+
+// Summed in the order of the body's distance, so that a body at the Sun has
+// exactly the Sun's distance and an elongation of exactly 0.
+double sun_distance_of(Vector3 sun) noexcept {
+    return std::sqrt((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z);
 }
 
 // Geocentric right ascension, declination and distance of a body.
@@ -84,15 +134,10 @@ struct Sighting {
 };
 
 Sighting sight(Vector3 sun, Vector3 body) noexcept {
-    const double xi = sun.x + body.x;
-    const double eta = sun.y + body.y;
-    const double zeta = sun.z + body.z;
-    // One sum of the first two squares serves the declination and the distance.
-    const double across = eta * eta + xi * xi;
-    const double ra_deg = std::atan2(eta, xi) * RAD_TO_DEG;
-    const double dec_deg = std::atan2(zeta, std::sqrt(across)) * RAD_TO_DEG;
-    const double distance = std::sqrt(across + zeta * zeta);
-    return Sighting{normalize_hours(ra_deg / 15.0), dec_deg, distance};
+    const Geocentric g = geocentric(sun, body);
+    const double ra_deg = std::atan2(g.eta, g.xi) * RAD_TO_DEG;
+    const double dec_deg = std::atan2(g.zeta, std::sqrt(g.across)) * RAD_TO_DEG;
+    return Sighting{normalize_hours(ra_deg / 15.0), dec_deg, distance_of(g)};
 }
 
 }  // namespace
@@ -104,18 +149,17 @@ double triangle_angle(double side1, double side2, double opposite) noexcept {
 }
 
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 sun) noexcept {
-    const double obliquity = mean_obliquity(el.equinox_jd) * DEG_TO_RAD;
     const double node = el.node * DEG_TO_RAD;
     const double arg_perihelion = el.arg_perihelion * DEG_TO_RAD;
     const double inclination = el.inclination * DEG_TO_RAD;
-    const OrbitPlane plane = orbit_plane(node, arg_perihelion, inclination, obliquity);
-    const double a = el.semimajor_axis;
-    const double mean_motion = GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+    const OrbitSetUp orbit = set_up(el, obliquity_at(el.equinox_jd));
+    const double e = el.eccentricity;
 
     EphemerisResult out{};
 
     // Pass 1: the body at jd.
-    const OrbitPoint now = orbit_point(el, plane, mean_motion, jd);
+    const OrbitPoint now = orbit_point(
+        el, orbit.plane, eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd), e));
     out.helio_eq_x = now.equatorial.x;
     out.helio_eq_y = now.equatorial.y;
     out.helio_eq_z = now.equatorial.z;
@@ -139,19 +183,59 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
     out.geometric_light_time = light_time;
 
     // Pass 2: the body when the light left it; the Sun stays at jd.
-    const OrbitPoint then = orbit_point(el, plane, mean_motion, jd - light_time);
+    const OrbitPoint then = orbit_point(
+        el, orbit.plane,
+        eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd - light_time), e));
     const Sighting astrometric = sight(sun, then.equatorial);
     out.astrometric_ra = astrometric.ra_hours;
     out.astrometric_dec = astrometric.dec_deg;
     out.astrometric_distance = astrometric.distance;
     out.astrometric_light_time = astrometric.distance * LIGHT_DAYS_PER_AU;
 
-    // Summed in the order of the distance, so that a body at the Sun has
-    // exactly the Sun's distance and an elongation of exactly 0.
-    const double sun_distance = std::sqrt((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z);
+    const double sun_distance = sun_distance_of(sun);
     out.elongation = triangle_angle(sun_distance, astrometric.distance, then.radius);
     out.phase_angle = triangle_angle(then.radius, astrometric.distance, sun_distance);
     return out;
+}
+
+ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>& el,
+                               const ElongationLanes& jd,
+                               const std::array<Vector3, ELONGATION_BATCH>& sun) noexcept {
+    // Only the steps that lead to the elongation, lane by lane as in
+    // compute_ephemeris, with the two Kepler solutions of all lanes solved
+    // side by side.
+    OrbitSetUp orbit[ELONGATION_BATCH];
+    KeplerLanes mean_anomaly;
+    KeplerLanes e;
+    Obliquity obliquity = obliquity_at(el[0].equinox_jd);
+    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
+        if (lane > 0 && !(el[lane].equinox_jd == el[lane - 1].equinox_jd)) {
+            obliquity = obliquity_at(el[lane].equinox_jd);
+        }
+        orbit[lane] = set_up(el[lane], obliquity);
+        mean_anomaly[lane] = mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane]);
+        e[lane] = el[lane].eccentricity;
+    }
+
+    // Pass 1: the body at jd, for its light-time.
+    KeplerLanes ecc = eccentric_anomalies(mean_anomaly, e);
+    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
+        const OrbitPoint now = orbit_point(el[lane], orbit[lane].plane, ecc[lane]);
+        const double light_time =
+            distance_of(geocentric(sun[lane], now.equatorial)) * LIGHT_DAYS_PER_AU;
+        mean_anomaly[lane] =
+            mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane] - light_time);
+    }
+
+    // Pass 2: the body when the light left it.
+    ecc = eccentric_anomalies(mean_anomaly, e);
+    ElongationLanes elongation;
+    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
+        const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, ecc[lane]);
+        const double distance = distance_of(geocentric(sun[lane], then.equatorial));
+        elongation[lane] = triangle_angle(sun_distance_of(sun[lane]), distance, then.radius);
+    }
+    return elongation;
 }
 
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd) noexcept {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace ephem {
 
 /// Solves Kepler's equation M = E - e sin E by bisection.
@@ -17,5 +20,23 @@ namespace ephem {
 ///   3. M is reduced with a 32-bit count of whole turns; from 2^31 turns on the
 ///      count is INT_MIN and the result, though finite, is meaningless.
 double eccentric_anomaly(double mean_anomaly_deg, double e) noexcept;
+
+/// How many independent solutions eccentric_anomalies works on side by side.
+inline constexpr std::size_t KEPLER_BATCH = 8;
+
+using KeplerLanes = std::array<double, KEPLER_BATCH>;
+
+/// eccentric_anomaly for KEPLER_BATCH independent inputs at once.
+///   mean_anomaly_deg: M of each lane, degrees
+///   e:                eccentricity of each lane
+///   returns:          E of each lane, degrees: bit for bit what
+///                     eccentric_anomaly(mean_anomaly_deg[i], e[i]) returns
+/// Notes:
+///   1. The bisection of one solution is a chain of dependent sines; the
+///      chains of different lanes are independent, so the processor can
+///      overlap their sines. Each lane does exactly the single solution's
+///      arithmetic.
+KeplerLanes eccentric_anomalies(const KeplerLanes& mean_anomaly_deg,
+                                const KeplerLanes& e) noexcept;
 
 }  // namespace ephem

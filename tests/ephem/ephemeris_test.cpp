@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ephem/calendar.hpp"
@@ -383,6 +387,55 @@ TEST(ComputeEphemeris, AsteroidAtExactOppositionOrConjunctionKeepsItsElongation)
             << c.what << ": the fixture no longer reaches the fault";
         EXPECT_EQ(r.elongation, c.elongation) << c.what;
         EXPECT_LT(r.phase_angle, 1e-5) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The batch elongation must give the single ephemeris's bits in every lane,
+// for mixed orbits, dates, equinoxes and degenerate elements side by side.
+TEST(ElongationsAt, EachLaneIsTheSingleEphemeris) {
+    std::vector<std::pair<OrbitElements, double>> cases;  // elements, date
+    for (const Sample& sample : samples()) {
+        for (double jd : sample_dates()) cases.emplace_back(sample.el, jd);
+    }
+    OrbitElements odd = samples().front().el;
+    const double odd_values[] = {0.0, -1.0, NaN, INF, -INF, 1.5, 1e300};
+    for (double value : odd_values) {
+        for (double OrbitElements::*field :
+             {&OrbitElements::semimajor_axis, &OrbitElements::eccentricity,
+              &OrbitElements::inclination, &OrbitElements::node, &OrbitElements::equinox_jd,
+              &OrbitElements::perihelion_jd}) {
+            OrbitElements el = odd;
+            el.*field = value;
+            cases.emplace_back(el, EPOCH);
+        }
+        cases.emplace_back(odd, value);
+    }
+
+    for (std::size_t first = 0; first < cases.size(); first += ephem::ELONGATION_BATCH - 1) {
+        std::array<OrbitElements, ephem::ELONGATION_BATCH> el{};
+        ephem::ElongationLanes jd{};
+        std::array<Vector3, ephem::ELONGATION_BATCH> sun{};
+        for (std::size_t lane = 0; lane < ephem::ELONGATION_BATCH; ++lane) {
+            const auto& c = cases[(first + lane) % cases.size()];
+            el[lane] = c.first;
+            jd[lane] = c.second;
+            sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
+        }
+        const ephem::ElongationLanes batch = ephem::elongations_at(el, jd, sun);
+        for (std::size_t lane = 0; lane < ephem::ELONGATION_BATCH; ++lane) {
+            const double single = compute_ephemeris(el[lane], jd[lane]).elongation;
+            if (std::isnan(single)) {
+                EXPECT_TRUE(std::isnan(batch[lane])) << "case " << first + lane;
+            } else {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[lane]),
+                          std::bit_cast<std::uint64_t>(single))
+                    << "case " << (first + lane) % cases.size() << " lane " << lane;
+            }
+        }
     }
 }
 

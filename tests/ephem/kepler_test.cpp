@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "ephem/calendar.hpp"
 
@@ -96,3 +100,31 @@ TEST(EccentricAnomaly, StaysFiniteBeyondTheTurnCount) {
 }
 
 }  // namespace
+
+// The batch form must give the single solution's bits in every lane, for
+// ordinary and non-numeric input alike, whatever its neighbours hold.
+TEST(EccentricAnomalies, EachLaneIsTheSingleSolution) {
+    std::vector<std::pair<double, double>> inputs;  // M, e
+    for (double e : {0.0, 0.07, 0.3, 0.7, 0.95, 0.999, 1.5, -0.2}) {
+        for (double m = -725.0; m <= 725.0; m += 17.375) inputs.emplace_back(m, e);
+    }
+    for (double m : {NaN, INF, -INF, 0.0, -0.0, 180.0, 360.0, -360.0, 1e300, 4.9e-324}) {
+        inputs.emplace_back(m, 0.2);
+        inputs.emplace_back(30.0, m);
+    }
+    for (std::size_t first = 0; first < inputs.size(); first += ephem::KEPLER_BATCH - 1) {
+        ephem::KeplerLanes m{};
+        ephem::KeplerLanes e{};
+        for (std::size_t lane = 0; lane < ephem::KEPLER_BATCH; ++lane) {
+            const auto& input = inputs[(first + lane) % inputs.size()];
+            m[lane] = input.first;
+            e[lane] = input.second;
+        }
+        const ephem::KeplerLanes batch = ephem::eccentric_anomalies(m, e);
+        for (std::size_t lane = 0; lane < ephem::KEPLER_BATCH; ++lane) {
+            const double single = eccentric_anomaly(m[lane], e[lane]);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[lane]), std::bit_cast<std::uint64_t>(single))
+                << "M " << m[lane] << " e " << e[lane] << " lane " << lane;
+        }
+    }
+}
