@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <string_view>
 
 #include "app/number_parse.hpp"
@@ -108,7 +109,9 @@ RecordValues convert_record(std::span<const char> record, CatalogueLine& line) n
     put(line, lc::SLOPE, field(record, rf::SLOPE));
 
     // A damaged database may hold NUL bytes; the line keeps its width.
-    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+        std::replace(line.begin(), line.end(), '\0', ' ');
+    }
     return values;
 }
 

@@ -1,5 +1,6 @@
 #include "app/driver.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,23 +25,37 @@ int fail(std::FILE* console, const char* message) {
 }
 
 // Converts records until the file ends or the limit is reached, writing the
-// lines of those that pass the elongation filter. Returns false
-// when a write fails; a read failure shows in database.failed().
+// lines of those that pass the elongation filter. Records are decided a
+// batch at a time; lines are written in database order. Returns false when
+// a write fails; a read failure shows in database.failed().
 bool convert_records(RecordReader& database, std::size_t record_length,
                      const ConversionSettings& settings, CatalogueFile& catalogue,
                      Counts& counts) {
-    CatalogueLine line;
-    while (settings.process_all || counts.processed != settings.limit) {
-        const std::span<const char> record = database.next(record_length, MIN_RECORD_READ);
-        if (record.empty()) break;
-        const RecordValues values = convert_record(record, line);
-        if (keep_record(values, settings.min_elongation)) {
-            if (!catalogue.write_line(line)) return false;
-            ++counts.written;
+    std::array<CatalogueLine, FILTER_BATCH> lines;
+    std::array<RecordValues, FILTER_BATCH> values;
+    std::array<bool, FILTER_BATCH> keep{};
+    SunMemory suns;
+    for (;;) {
+        std::size_t count = 0;
+        while (count < FILTER_BATCH &&
+               (settings.process_all || counts.processed + static_cast<std::int64_t>(count) !=
+                                            settings.limit)) {
+            const std::span<const char> record = database.next(record_length, MIN_RECORD_READ);
+            if (record.empty()) break;
+            values[count] = convert_record(record, lines[count]);
+            ++count;
         }
-        ++counts.processed;
+        if (count == 0) return true;
+
+        keep_records(values, count, settings.min_elongation, suns, keep);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (keep[i]) {
+                if (!catalogue.write_line(lines[i])) return false;
+                ++counts.written;
+            }
+        }
+        counts.processed += static_cast<std::int64_t>(count);
     }
-    return true;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "app/elongation_filter.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ephem/calendar.hpp"
+#include "ephem/frames.hpp"
 
 namespace elkard {
 
@@ -27,6 +30,41 @@ ephem::OrbitElements orbit_of(const RecordValues& values, double epoch_jd) noexc
 bool keep_record(const RecordValues& values, double min_elongation) noexcept {
     const double epoch_jd = epoch_of(values);
     return ephem::elongation_at(epoch_jd, orbit_of(values, epoch_jd)) >= min_elongation;
+}
+
+ephem::Vector3 SunMemory::at(double jd) noexcept {
+    // Compared as bits: one epoch is one Julian Day, and a not-a-number day
+    // still finds its entry.
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(jd);
+    constexpr std::uint64_t SPREAD = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
+    Entry& entry = entries_[static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS))];
+    if (!entry.filled || entry.key != key) {
+        entry = {key, true, ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD)};
+    }
+    return entry.sun;
+}
+
+void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
+                  double min_elongation, SunMemory& suns,
+                  std::array<bool, FILTER_BATCH>& keep) noexcept {
+    std::array<ephem::OrbitElements, FILTER_BATCH> elements;
+    ephem::ElongationLanes epoch;
+    std::array<ephem::Vector3, FILTER_BATCH> sun;
+    for (std::size_t lane = 0; lane < FILTER_BATCH; ++lane) {
+        if (lane < count) {
+            epoch[lane] = epoch_of(values[lane]);
+            elements[lane] = orbit_of(values[lane], epoch[lane]);
+            sun[lane] = suns.at(epoch[lane]);
+        } else {  // spare lanes repeat the first record
+            epoch[lane] = epoch[0];
+            elements[lane] = elements[0];
+            sun[lane] = sun[0];
+        }
+    }
+    const ephem::ElongationLanes elongation = ephem::elongations_at(elements, epoch, sun);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        keep[lane] = elongation[lane] >= min_elongation;
+    }
 }
 
 }  // namespace elkard

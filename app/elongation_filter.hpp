@@ -1,6 +1,10 @@
-// The keep-or-drop decision for one database record: how far from the Sun
-// the asteroid stood, seen from the Earth, at the epoch of its own elements.
+// The keep-or-drop decision for database records: how far from the Sun the
+// asteroid stood, seen from the Earth, at the epoch of its own elements.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "app/catalogue_format.hpp"
 #include "ephem/ephemeris.hpp"
@@ -28,5 +32,38 @@ double epoch_of(const RecordValues& values) noexcept;
 //   2. A blank or zero semimajor axis puts the body at the Sun: elongation
 //      exactly 0, kept only when min_elongation is 0.
 bool keep_record(const RecordValues& values, double min_elongation) noexcept;
+
+// The Sun's position for the epochs met so far. A database holds few
+// distinct epochs (hundreds among a million records), interleaved, and the
+// Sun costs as much as the rest of an elongation.
+class SunMemory {
+public:
+    // Geocentric Sun at jd, FK5 equator and equinox of ELEMENTS_EQUINOX_JD:
+    // exactly ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD).
+    ephem::Vector3 at(double jd) noexcept;
+
+private:
+    // Each epoch has one place, chosen by its bits; a newcomer takes the
+    // place over. 1024 places make two epochs that share one rare.
+    static constexpr unsigned PLACE_BITS = 10;
+    struct Entry {
+        std::uint64_t key = 0;  // bits of the Julian Day
+        bool filled = false;
+        ephem::Vector3 sun{};
+    };
+    std::array<Entry, std::size_t{1} << PLACE_BITS> entries_{};
+};
+
+// How many records keep_records decides at once.
+inline constexpr std::size_t FILTER_BATCH = ephem::ELONGATION_BATCH;
+
+// keep_record for up to FILTER_BATCH records at once, with the Sun taken from
+// suns: the same decisions, several times faster.
+//   values: the records; only the first count are looked at
+//   count:  1 to FILTER_BATCH
+//   keep:   receives the decision for each of the first count records
+void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
+                  double min_elongation, SunMemory& suns,
+                  std::array<bool, FILTER_BATCH>& keep) noexcept;
 
 }  // namespace elkard

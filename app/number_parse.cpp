@@ -53,6 +53,13 @@ std::int64_t order_of_magnitude(std::string_view number) noexcept {
     return order + exponent;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Up to this many digits, the digits as a whole number and the power of ten
+// are both exact doubles, so one division gives the correctly rounded value.
+constexpr int SHORT_DIGITS = 15;
+
 // Converts an unsigned decimal number made of digits, '.', 'e' and an
 // exponent sign, already checked against the grammar.
 double convert_unsigned(std::string_view number) noexcept {
@@ -94,18 +101,26 @@ double parse_decimal(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
+    // Mantissa, gathering its digits on the way for the short form that
+    // every database field takes. Beyond SHORT_DIGITS the gathered value is
+    // not used (and may wrap, harmlessly: it is unsigned).
     const std::size_t start = i;
-    const std::size_t integer_end = skip_digits(text, i);
-    std::size_t end = integer_end;
-    bool has_digits = integer_end > start;
-    if (end < text.size() && text[end] == '.') {
-        const std::size_t fraction_end = skip_digits(text, end + 1);
-        has_digits = has_digits || fraction_end > end + 1;
-        end = fraction_end;
+    std::uint64_t digits = 0;
+    int digit_count = 0;
+    int fraction_count = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i, ++digit_count) {
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
-    if (!has_digits) return 0.0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && is_digit(text[i]); ++i, ++fraction_count) {
+            digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        }
+        digit_count += fraction_count;
+    }
+    if (digit_count == 0) return 0.0;
 
     // The exponent belongs to the number only when it is complete.
+    std::size_t end = i;
     std::size_t exponent_letter = std::string_view::npos;
     if (end < text.size() &&
         (text[end] == 'E' || text[end] == 'e' || text[end] == 'D' || text[end] == 'd')) {
@@ -118,9 +133,11 @@ double parse_decimal(std::string_view text) {
         }
     }
 
-    const std::string_view number = text.substr(start, end - start);
     double value = 0.0;
-    if (exponent_letter == std::string_view::npos || text[exponent_letter] == 'e') {
+    const std::string_view number = text.substr(start, end - start);
+    if (exponent_letter == std::string_view::npos && digit_count <= SHORT_DIGITS) {
+        value = static_cast<double>(digits) / EXACT_POWERS_OF_TEN[fraction_count];
+    } else if (exponent_letter == std::string_view::npos || text[exponent_letter] == 'e') {
         value = convert_unsigned(number);
     } else {
         // Spell the exponent letter as 'e' for the converter. Database fields

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,72 @@ TEST(KeepRecord, BundledDatabaseAgreesWithASecondRoute) {
     EXPECT_LT(kept_at_90, 400);
 }
 
+// --- the fast path: batches and the remembered Sun ----------------------------
+
+TEST(SunMemory, GivesTheSunOfEachEpochExactly) {
+    SunMemory suns;
+    // Runs of one date interleaved with others, more dates than fit without
+    // replacement, a not-a-number and two zeros.
+    std::vector<double> dates;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 3000; ++k) {
+            dates.push_back(2459800.5);
+            dates.push_back(2451544.5 + 13.0 * k);
+        }
+    }
+    dates.insert(dates.end(), {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 2459800.5});
+    for (const double jd : dates) {
+        const ephem::Vector3 got = suns.at(jd);
+        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << jd;
+    }
+}
+
+// Every record's decision from the batch equals keep_record's, in every lane
+// position and for every batch size.
+void expect_batches_match(const std::vector<std::string>& records, double min_elongation) {
+    std::vector<RecordValues> values;
+    for (const std::string& record : records) values.push_back(values_of(record));
+    SunMemory suns;
+    for (std::size_t count = 1; count <= FILTER_BATCH; ++count) {
+        for (std::size_t first = 0; first < values.size(); first += count) {
+            std::array<RecordValues, FILTER_BATCH> batch{};
+            const std::size_t n = std::min(count, values.size() - first);
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), n, batch.begin());
+            std::array<bool, FILTER_BATCH> keep{};
+            keep_records(batch, n, min_elongation, suns, keep);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(keep[i], keep_record(values[first + i], min_elongation))
+                    << "record " << first + i << " in a batch of " << count;
+            }
+        }
+    }
+}
+
+// Records with random bytes in the orbit fields: blanks, digits, signs,
+// points, exponents and garbage.
+std::vector<std::string> damaged_records(std::size_t count) {
+    constexpr char ALPHABET[] = "0123456789      .-+eEdD\0x";
+    const std::string alphabet(ALPHABET, sizeof ALPHABET - 1);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::vector<std::string> records = testing::records_of(testing::sample_database());
+    records.resize(count);
+    for (std::string& record : records) {
+        for (std::size_t offset = 106; offset < 181; ++offset) {
+            if (random() % 4 == 0) record[offset] = alphabet[pick(random)];
+        }
+    }
+    return records;
+}
+
+TEST(KeepRecords, BatchesDecideAsSingleRecords) {
+    const auto records = testing::records_of(testing::sample_database());
+    for (const double threshold : {0.0, 30.0, 120.0}) expect_batches_match(records, threshold);
+    expect_batches_match(damaged_records(300), 0.0);
+    expect_batches_match(damaged_records(300), 45.0);
+}
+
 // The filter in whole runs of the tool.
 struct FilterRun {
     int exit_status;
@@ -265,6 +335,35 @@ TEST(FilteredRun, BundledDatabase) {
         std::string catalogue;
         for (const std::string& line : expected) catalogue += line + "\r\n";
         EXPECT_EQ(filtered.catalogue, catalogue) << "at " << threshold;
+    }
+}
+
+// The catalogue the tool writes equals the one built record by record with
+// the plain keep_record, on the bundled database and on damaged records.
+TEST(FilteredRun, SameCatalogueAsThePlainPath) {
+    const struct {
+        const char* what;
+        std::vector<std::string> records;
+    } databases[] = {{"bundled", testing::records_of(testing::sample_database())},
+                     {"damaged", damaged_records(500)}};
+    for (const auto& database : databases) {
+        std::string text;
+        for (const std::string& record : database.records) text += record + "\n";
+        for (const double threshold : {0.0, 30.0}) {
+            std::string expected;
+            int written = 0;
+            for (const std::string& record : database.records) {
+                CatalogueLine line;
+                if (keep_record(convert_record(record, line), threshold)) {
+                    expected += std::string(line.begin(), line.end()) + "\r\n";
+                    ++written;
+                }
+            }
+            const FilterRun run = run_with(text, {"-e", std::to_string(threshold)});
+            EXPECT_EQ(run.summary, counts(static_cast<int>(database.records.size()), written))
+                << database.what;
+            EXPECT_EQ(run.catalogue, expected) << database.what << " at " << threshold;
+        }
     }
 }
 
