@@ -57,6 +57,19 @@ RecordValues values_of(const std::string& record) {
 const OrbitText AT_OPPOSITION{.arg_perihelion = "316.110964", .inclination = "-0.002791"};
 const OrbitText AT_CONJUNCTION{.arg_perihelion = "136.111013", .inclination = "-0.002793"};
 
+// Two records of one orbit, 90 degrees apart along it.
+const OrbitText EARLY{.mean_anomaly = " 10.0000",
+                      .arg_perihelion = " 30.000000",
+                      .node = " 80.000000",
+                      .inclination = " 5.000000",
+                      .eccentricity = "0.10000000",
+                      .semimajor_axis = "   2.50000000"};
+const OrbitText LATE = [] {
+    OrbitText late = EARLY;
+    late.mean_anomaly = "100.0000";
+    return late;
+}();
+
 // Cosine of the elongation by the law of cosines, before any clamping. For a
 // circular orbit the radius vector is exactly a.
 double raw_elongation_cosine(const RecordValues& values) {
@@ -110,16 +123,8 @@ TEST(KeepRecord, DegenerateElements) {
 }
 
 TEST(KeepRecord, PositionAlongTheOrbitDecides) {
-    OrbitText early{.mean_anomaly = " 10.0000",
-                    .arg_perihelion = " 30.000000",
-                    .node = " 80.000000",
-                    .inclination = " 5.000000",
-                    .eccentricity = "0.10000000",
-                    .semimajor_axis = "   2.50000000"};
-    OrbitText late = early;
-    late.mean_anomaly = "100.0000";
-    const RecordValues a = values_of(orbit_record(early));
-    const RecordValues b = values_of(orbit_record(late));
+    const RecordValues a = values_of(orbit_record(EARLY));
+    const RecordValues b = values_of(orbit_record(LATE));
     const double elongation_a = ephem::elongation_at(epoch_of(a), orbit_of(a, epoch_of(a)));
     const double elongation_b = ephem::elongation_at(epoch_of(b), orbit_of(b, epoch_of(b)));
     ASSERT_GT(std::fabs(elongation_a - elongation_b), 1.0);
@@ -277,21 +282,13 @@ std::string counts(int processed, int written) {
 }
 
 TEST(FilteredRun, HandBuiltDatabase) {
-    OrbitText early{.mean_anomaly = " 10.0000",
-                    .arg_perihelion = " 30.000000",
-                    .node = " 80.000000",
-                    .inclination = " 5.000000",
-                    .eccentricity = "0.10000000",
-                    .semimajor_axis = "   2.50000000"};
-    OrbitText late = early;
-    late.mean_anomaly = "100.0000";
     const std::string database =
         orbit_record(AT_OPPOSITION, "Opposition") + "\n" +
         orbit_record(AT_CONJUNCTION, "Conjunction") + "\n" +
         orbit_record({.semimajor_axis = "             "}, "AtTheSun") + "\n" +
         orbit_record({.eccentricity = "1.50000000", .semimajor_axis = "   2.50000000"},
                      "Hyperbolic") + "\n" +
-        orbit_record(early, "Early") + "\n" + orbit_record(late, "Late") + "\n";
+        orbit_record(EARLY, "Early") + "\n" + orbit_record(LATE, "Late") + "\n";
 
     const FilterRun all = run_with(database, {});
     EXPECT_EQ(all.exit_status, 0);
@@ -305,8 +302,8 @@ TEST(FilteredRun, HandBuiltDatabase) {
     EXPECT_EQ(highest.summary, counts(6, 1));
     EXPECT_EQ(highest.names, std::vector<std::string>{"Opposition"});
 
-    const RecordValues a = values_of(orbit_record(early));
-    const RecordValues b = values_of(orbit_record(late));
+    const RecordValues a = values_of(orbit_record(EARLY));
+    const RecordValues b = values_of(orbit_record(LATE));
     const double between = (elongation_by_vectors(a) + elongation_by_vectors(b)) / 2;
     const FilterRun split = run_with(database, {"-e", std::to_string(between)});
     EXPECT_EQ(split.summary, counts(6, 2));
