@@ -83,8 +83,29 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
+namespace {
+
+// The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool is
+// run under (valgrind, say), with its options. Empty when unset.
+std::vector<std::string> wrapper_words() {
+    std::vector<std::string> words;
+    const char* wrapper = std::getenv("ELKARD_TEST_WRAPPER");
+    std::istringstream text(wrapper != nullptr ? wrapper : "");
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
 RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options) {
+    std::vector<std::string> words = wrapper_words();
+    words.emplace_back(ELKARD_BINARY);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
@@ -105,13 +126,7 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
                                static_cast<rlim_t>(options.open_files_limit)};
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
-        std::vector<char*> argv;
-        std::string program = ELKARD_BINARY;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipe_fds[1]);

@@ -67,6 +67,10 @@ struct RunningTool {
 };
 
 // Starts the built tool in dir with the given arguments.
+// Notes:
+//   1. When the environment variable ELKARD_TEST_WRAPPER is set, the tool is
+//      run under the program it names, with that program's options (words
+//      split at blanks), e.g. "valgrind -q --error-exitcode=99".
 RunningTool start_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options = {});
 
