@@ -1,0 +1,146 @@
+// Any record bytes give a catalogue line of exactly 135 characters with no
+// NUL, laid out column by column as the catalogue wants it, and the values
+// parsed from the same bytes that fill the columns.
+//
+// Input: the record's bytes (up to 269; a shorter input is padded with
+// blanks to the 181 bytes the cut reads, a longer one is cut at 269). The
+// record is handed over in a buffer of exactly its own size, so a read past
+// its end is an AddressSanitizer report.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "app/catalogue_format.hpp"
+#include "app/number_parse.hpp"
+#include "fuzz/check.hpp"
+
+namespace {
+
+using elkard::FieldRange;
+
+std::string_view bytes_at(const std::vector<char>& record, std::size_t offset, std::size_t width) {
+    return {record.data() + offset, width};
+}
+
+// The record's bytes of a range as the line must show them: NUL as a blank.
+bool shows(const elkard::CatalogueLine& line, std::size_t column, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char expected = bytes[i] == '\0' ? ' ' : bytes[i];
+        if (line[column + i] != expected) return false;
+    }
+    return true;
+}
+
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Where the nine kept characters of the semimajor axis start: the first of
+// offsets 168 and 169 that is not a blank, else 170.
+std::size_t axis_start(const std::vector<char>& record) {
+    if (record[168] != ' ') return 168;
+    if (record[169] != ' ') return 169;
+    return 170;
+}
+
+struct Copied {
+    std::size_t record_offset;
+    FieldRange column;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t length =
+        std::clamp(size, elkard::RECORD_BYTES_USED, elkard::MAX_RECORD_LENGTH);
+    std::vector<char> record(length, ' ');
+    std::memcpy(record.data(), data, std::min(size, length));
+
+    elkard::CatalogueLine line;
+    line.fill('#');  // anything the cut leaves unset shows up
+    const elkard::RecordValues values = elkard::convert_record(record, line);
+
+    FUZZ_REQUIRE(std::find(line.begin(), line.end(), '\0') == line.end());
+
+    // Columns 0-7: the asteroid number as "%7d)".
+    const int number = elkard::parse_int(bytes_at(record, 0, 6));
+    char formatted[32];
+    const int formatted_length = std::snprintf(formatted, sizeof formatted, "%7d)", number);
+    FUZZ_REQUIRE(formatted_length == 8);
+    FUZZ_REQUIRE(std::memcmp(line.data(), formatted, 8) == 0);
+
+    const std::size_t axis = axis_start(record);
+    const Copied copied[] = {
+        {7, {8, 18}},     // name
+        {106, {47, 4}},   // epoch year
+        {110, {52, 2}},   // epoch month
+        {112, {55, 2}},   // epoch day
+        {115, {60, 8}},   // mean anomaly
+        {axis, {69, 9}},  // semimajor axis
+        {158, {79, 10}},  // eccentricity
+        {126, {90, 10}},  // argument of perihelion
+        {137, {101, 10}}, // node
+        {148, {113, 9}},  // inclination
+        {42, {124, 5}},   // H
+        {48, {130, 5}},   // G
+    };
+    std::vector<bool> filled(elkard::LINE_LENGTH, false);
+    std::fill_n(filled.begin(), 8, true);
+    for (const Copied& c : copied) {
+        FUZZ_REQUIRE(shows(line, c.column.offset, bytes_at(record, c.record_offset, c.column.width)));
+        std::fill_n(filled.begin() + static_cast<std::ptrdiff_t>(c.column.offset), c.column.width,
+                    true);
+    }
+    FUZZ_REQUIRE(line[57] == '.' && line[58] == '0');
+    filled[57] = filled[58] = true;
+    for (std::size_t column = 0; column < elkard::LINE_LENGTH; ++column) {
+        if (!filled[column]) FUZZ_REQUIRE(line[column] == ' ');
+    }
+
+    // Values: parsed from the record's bytes of each range. Where the range
+    // holds no NUL the line shows those bytes unchanged, and parsing the
+    // line's columns gives the same value.
+    const struct {
+        double value;
+        std::size_t record_offset;
+        FieldRange column;
+    } decimals[] = {
+        {values.mean_anomaly, 115, {60, 8}},
+        {values.semimajor_axis, axis, {69, 9}},
+        {values.eccentricity, 158, {79, 10}},
+        {values.arg_perihelion, 126, {90, 10}},
+        {values.node, 137, {101, 10}},
+        {values.inclination, 148, {113, 9}},
+    };
+    for (const auto& d : decimals) {
+        const std::string_view bytes = bytes_at(record, d.record_offset, d.column.width);
+        FUZZ_REQUIRE(same_bits(d.value, elkard::parse_decimal(bytes)));
+        if (bytes.find('\0') == std::string_view::npos) {
+            const std::string_view column(line.data() + d.column.offset, d.column.width);
+            FUZZ_REQUIRE(same_bits(d.value, elkard::parse_decimal(column)));
+        }
+    }
+    const struct {
+        int value;
+        std::size_t record_offset;
+        FieldRange column;
+    } integers[] = {
+        {values.epoch_year, 106, {47, 4}},
+        {values.epoch_month, 110, {52, 2}},
+        {values.epoch_day, 112, {55, 2}},
+    };
+    for (const auto& n : integers) {
+        const std::string_view bytes = bytes_at(record, n.record_offset, n.column.width);
+        FUZZ_REQUIRE(n.value == elkard::parse_int(bytes));
+        if (bytes.find('\0') == std::string_view::npos) {
+            const std::string_view column(line.data() + n.column.offset, n.column.width);
+            FUZZ_REQUIRE(n.value == elkard::parse_int(column));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,273 @@
+// A whole run of the tool on any "elkard.dat", in a scratch directory that
+// already holds an "asteroid.cat". Either the run succeeds, and the console
+// shows the banner, the notices and a summary whose counts match the new
+// catalogue line for line, or it fails with status 1 after exactly one
+// failure message and the earlier catalogue is still there byte for byte.
+// Either way no temporary file is left and no descriptor stays open.
+//
+// Input: one byte choosing the command line (low three bits), whether an
+// earlier catalogue exists (bit 3) and whether the database is repeated to
+// over a megabyte (high four bits 0111: one input in sixteen, such runs are
+// slow), then the database's bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/catalogue_format.hpp"
+#include "app/driver.hpp"
+#include "app/elongation_filter.hpp"
+#include "fuzz/check.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BANNER = "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
+const std::string OLD_CATALOGUE = "an earlier catalogue\r\nwith two lines\r\n";
+const std::string BAD_LENGTH = "Input file has incorrect record length.";
+constexpr std::size_t LINE = 137;  // 135 characters and CR LF
+constexpr std::size_t LARGE_DATABASE = 1300000;
+
+// The command lines a run is tried with, and what each one means.
+struct CommandLine {
+    std::vector<std::string> args;
+    std::optional<long> limit;      // -n
+    std::optional<double> minimum;  // -e
+    std::string notices;
+};
+
+const CommandLine COMMAND_LINES[] = {
+    {{}, {}, {}, "Will process all asteroids\nWill output asteroids independent of elongation\n"},
+    {{"-n", "0"}, 0, {}, "Will process 0 asteroids\nWill output asteroids independent of elongation\n"},
+    {{"-n1"}, 1, {}, "Will process 1 asteroids\nWill output asteroids independent of elongation\n"},
+    {{"-n", "3"}, 3, {}, "Will process 3 asteroids\nWill output asteroids independent of elongation\n"},
+    {{"-e", "0"}, {}, 0.0,
+     "Will process all asteroids\nWill only output asteroids with elongation greater than "
+     "0.000000  degrees\n"},
+    {{"-e30"}, {}, 30.0,
+     "Will process all asteroids\nWill only output asteroids with elongation greater than "
+     "30.000000  degrees\n"},
+    {{"-e", "90", "-n", "2"}, 2, 90.0,
+     "Will process 2 asteroids\nWill only output asteroids with elongation greater than "
+     "90.000000  degrees\n"},
+    {{"-e", "180"}, {}, 180.0,
+     "Will process all asteroids\nWill only output asteroids with elongation greater than "
+     "180.000000  degrees\n"},
+};
+
+fs::path scratch;
+fs::path home;
+
+int lowest_free_descriptor() {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    FUZZ_REQUIRE(fd >= 0);
+    ::close(fd);
+    return fd;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    FUZZ_REQUIRE(static_cast<bool>(in));
+    std::string content(fs::file_size(path), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    FUZZ_REQUIRE(in.gcount() == static_cast<std::streamsize>(content.size()));
+    return content;
+}
+
+void write_file(const fs::path& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    FUZZ_REQUIRE(static_cast<bool>(out.flush()));
+}
+
+std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void empty_scratch() {
+    for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+}
+
+void remove_scratch() {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+// Record length from the first record's line end, or 0.
+std::size_t record_length_of(std::string_view database) {
+    if (database.size() >= 268 && database[267] == '\n') return 268;
+    if (database.size() >= 269 && database[267] == '\r' && database[268] == '\n') return 269;
+    return 0;
+}
+
+// The database's records: whole steps of the record length, and a last
+// piece of 266 bytes or more.
+std::vector<std::string_view> records_of(std::string_view database, std::size_t length) {
+    std::vector<std::string_view> records;
+    std::size_t at = 0;
+    for (; database.size() - at >= length; at += length) records.push_back(database.substr(at, length));
+    if (database.size() - at >= 266) records.push_back(database.substr(at));
+    return records;
+}
+
+struct Run {
+    int status;
+    std::string console;
+};
+
+Run run_in_scratch(const CommandLine& command_line) {
+    std::string program = "elkard";
+    std::vector<std::string> args = command_line.args;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* console = ::open_memstream(&text, &size);
+    FUZZ_REQUIRE(console != nullptr);
+    FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
+    const int status = elkard::run_program(static_cast<int>(argv.size() - 1), argv.data(), console);
+    FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
+    FUZZ_REQUIRE(std::fclose(console) == 0);
+    Run run{status, std::string(text, size)};
+    std::free(text);
+    return run;
+}
+
+// The line and the decision for one record, as the tool must make them.
+struct Expected {
+    std::vector<std::string> lines;
+    std::size_t processed = 0;
+};
+
+Expected expected_catalogue(const std::vector<std::string_view>& records,
+                            const CommandLine& command_line) {
+    Expected expected;
+    const std::size_t count =
+        command_line.limit ? std::min(records.size(), static_cast<std::size_t>(*command_line.limit))
+                           : records.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<char> record(records[i].begin(), records[i].end());
+        elkard::CatalogueLine line;
+        const elkard::RecordValues values = elkard::convert_record(record, line);
+        if (elkard::keep_record(values, command_line.minimum.value_or(0.0))) {
+            expected.lines.emplace_back(std::string(line.begin(), line.end()) + "\r\n");
+        }
+    }
+    expected.processed = count;
+    return expected;
+}
+
+std::string summary(std::size_t processed, std::size_t written) {
+    return "Number of asteroids processed: " + std::to_string(processed) +
+           "\nNumber of asteroids written to file: " + std::to_string(written) +
+           "\nAsteroid catalog \"asteroid.cat\" created.\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    home = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "elkard-fuzz-XXXXXX").string();
+    FUZZ_REQUIRE(::mkdtemp(pattern.data()) != nullptr);
+    scratch = pattern;
+    std::atexit(remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static_assert(std::size(COMMAND_LINES) == 8);
+    const CommandLine& command_line = COMMAND_LINES[data[0] & 7];
+    const bool earlier_catalogue = (data[0] & 8) == 0;
+    std::string content(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 0xF0) == 0x70 && !content.empty()) {
+        // Repeated past the tool's read block of about a megabyte, so that
+        // records straddle the blocks.
+        const std::string once = content;
+        while (content.size() < LARGE_DATABASE) content += once;
+    }
+    const std::string_view database = content;
+
+    empty_scratch();
+    write_file(scratch / "elkard.dat", database);
+    if (earlier_catalogue) write_file(scratch / "asteroid.cat", OLD_CATALOGUE);
+
+    const int free_descriptor = lowest_free_descriptor();
+    const Run run = run_in_scratch(command_line);
+    FUZZ_REQUIRE(lowest_free_descriptor() == free_descriptor);
+    FUZZ_REQUIRE(read_file(scratch / "elkard.dat") == database);
+    const std::string before = BANNER + command_line.notices;
+
+    const std::size_t record_length = record_length_of(database);
+    if (record_length == 0) {
+        FUZZ_REQUIRE(run.status == 1);
+        FUZZ_REQUIRE(run.console == before + BAD_LENGTH);
+        if (earlier_catalogue) {
+            FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+            FUZZ_REQUIRE(read_file(scratch / "asteroid.cat") == OLD_CATALOGUE);
+        } else {
+            FUZZ_REQUIRE(entries() == std::vector<std::string>{"elkard.dat"});
+        }
+        return 0;
+    }
+
+    FUZZ_REQUIRE(run.status == 0);
+    FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+    const std::string catalogue = read_file(scratch / "asteroid.cat");
+    const std::vector<std::string_view> records = records_of(database, record_length);
+
+    // The catalogue: whole lines of 135 characters and CR LF, no NUL.
+    FUZZ_REQUIRE(catalogue.size() % LINE == 0);
+    FUZZ_REQUIRE(catalogue.find('\0') == std::string::npos);
+    const std::size_t lines = catalogue.size() / LINE;
+    for (std::size_t i = 0; i < lines; ++i) {
+        FUZZ_REQUIRE(std::string_view(catalogue).substr(i * LINE + LINE - 2, 2) == "\r\n");
+    }
+
+    if (database.size() < LARGE_DATABASE) {
+        // Each line the cut of its own record, exactly the records that pass.
+        const Expected expected = expected_catalogue(records, command_line);
+        FUZZ_REQUIRE(run.console == before + summary(expected.processed, expected.lines.size()));
+        FUZZ_REQUIRE(lines == expected.lines.size());
+        for (std::size_t i = 0; i < lines; ++i) {
+            FUZZ_REQUIRE(std::string_view(catalogue).substr(i * LINE, LINE) == expected.lines[i]);
+        }
+    } else {
+        // Thousands of records: the counts, and the lines as the cuts of
+        // records in database order, some perhaps left out (deciding each
+        // record again here would make a run many times slower).
+        const std::size_t processed = command_line.limit
+                                          ? std::min(records.size(), std::size_t(*command_line.limit))
+                                          : records.size();
+        FUZZ_REQUIRE(run.console == before + summary(processed, lines));
+        std::size_t next_line = 0;
+        for (std::size_t i = 0; i < processed && next_line < lines; ++i) {
+            std::vector<char> record(records[i].begin(), records[i].end());
+            elkard::CatalogueLine line;
+            elkard::convert_record(record, line);
+            const std::string_view written = std::string_view(catalogue).substr(next_line * LINE, LINE - 2);
+            if (written == std::string_view(line.data(), line.size())) ++next_line;
+        }
+        FUZZ_REQUIRE(next_line == lines);
+    }
+    return 0;
+}
