@@ -29,9 +29,9 @@ int next_option(OptionState& state, int argc, char* const argv[]) noexcept {
     }
 
     const char letter = *state.next_char++;
-    const char* spec = std::strchr(OPTION_STRING, letter);
-    if (spec == nullptr || letter == ':') return '?';
-    if (spec[1] != ':') return letter;
+    const char* entry = std::strchr(OPTION_STRING, letter);
+    if (entry == nullptr || letter == ':') return '?';
+    if (entry[1] != ':') return letter;
 
     if (*state.next_char != '\0') {
         state.argument = state.next_char;
