@@ -93,6 +93,9 @@ using ElongationLanes = std::array<double, ELONGATION_BATCH>;
 ///   sun:     geocentric Sun of each lane, exactly
 ///            sun_equatorial_rectangular(jd[i], el[i].equinox_jd)
 ///   returns: degrees, bit for bit compute_ephemeris(el[i], jd[i], sun[i]).elongation
+///            (a not-a-number is not-a-number in both, though its sign bit may
+///            differ: compilers may order the operands of an operation on a
+///            NaN either way)
 /// Notes:
 ///   1. Much faster per body than compute_ephemeris: only the steps that lead
 ///      to the elongation are taken, and the Kepler solutions of all lanes
