@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace elkard::fuzz {
 
@@ -17,3 +20,49 @@ namespace elkard::fuzz {
 // Aborts with the condition's text unless it holds.
 #define FUZZ_REQUIRE(condition) \
     ((condition) ? void(0) : ::elkard::fuzz::property_failed(#condition, __FILE__, __LINE__))
+
+namespace elkard::fuzz {
+
+// The command line "elkard args..." as main() receives it.
+class ArgumentVector {
+public:
+    explicit ArgumentVector(std::vector<std::string> args) : words_(std::move(args)) {
+        words_.insert(words_.begin(), "elkard");
+        for (std::string& word : words_) pointers_.push_back(word.data());
+        pointers_.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    [[nodiscard]] int argc() const noexcept { return static_cast<int>(words_.size()); }
+    [[nodiscard]] char** argv() noexcept { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
+// A console that keeps what is written to it in memory.
+class CapturedConsole {
+public:
+    CapturedConsole() : file_(::open_memstream(&text_, &size_)) { FUZZ_REQUIRE(file_ != nullptr); }
+    CapturedConsole(const CapturedConsole&) = delete;
+    CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+    [[nodiscard]] std::FILE* file() noexcept { return file_; }
+
+    // Closes the console and returns everything written to it.
+    std::string finish() {
+        FUZZ_REQUIRE(std::fclose(file_) == 0);
+        std::string text(text_, size_);
+        std::free(text_);
+        return text;
+    }
+
+private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+}  // namespace elkard::fuzz

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/number_parse.hpp"
@@ -91,21 +92,11 @@ Outcome expected_outcome(const std::vector<std::string>& args) {
 }
 
 Outcome actual_outcome(std::vector<std::string> args) {
-    std::string program = "elkard";
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* console = ::open_memstream(&text, &size);
-    FUZZ_REQUIRE(console != nullptr);
+    elkard::fuzz::ArgumentVector command(std::move(args));
+    elkard::fuzz::CapturedConsole console;
     const elkard::CommandLine command_line =
-        elkard::parse_settings(static_cast<int>(argv.size() - 1), argv.data(), console);
-    FUZZ_REQUIRE(std::fclose(console) == 0);
-    Outcome out{command_line.settings, command_line.exit_status, std::string(text, size)};
-    std::free(text);
-    return out;
+        elkard::parse_settings(command.argc(), command.argv(), console.file());
+    return Outcome{command_line.settings, command_line.exit_status, console.finish()};
 }
 
 bool same(const elkard::ConversionSettings& a, const elkard::ConversionSettings& b) {

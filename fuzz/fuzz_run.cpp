@@ -133,23 +133,12 @@ struct Run {
 };
 
 Run run_in_scratch(const CommandLine& command_line) {
-    std::string program = "elkard";
-    std::vector<std::string> args = command_line.args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* console = ::open_memstream(&text, &size);
-    FUZZ_REQUIRE(console != nullptr);
+    elkard::fuzz::ArgumentVector command(command_line.args);
+    elkard::fuzz::CapturedConsole console;
     FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
-    const int status = elkard::run_program(static_cast<int>(argv.size() - 1), argv.data(), console);
+    const int status = elkard::run_program(command.argc(), command.argv(), console.file());
     FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
-    FUZZ_REQUIRE(std::fclose(console) == 0);
-    Run run{status, std::string(text, size)};
-    std::free(text);
-    return run;
+    return Run{status, console.finish()};
 }
 
 // The line and the decision for one record, as the tool must make them.
