@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "app/platform.hpp"
+
 namespace elkard {
 
 // Record length (268 for LF, 269 for CR LF line ends) from the first bytes of
@@ -49,7 +51,7 @@ public:
 private:
     bool refill() noexcept;
 
-    int fd_ = -1;
+    platform::FileHandle file_ = platform::NO_FILE;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
