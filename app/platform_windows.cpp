@@ -37,6 +37,8 @@ std::wstring wide(const char* text) {
     return result;
 }
 
+constexpr std::size_t SUFFIX_LENGTH = 6;
+
 // Largest request handed to one ReadFile or WriteFile.
 constexpr DWORD MAX_TRANSFER = 1u << 30;
 
@@ -72,21 +74,20 @@ BOOL WINAPI end_interrupted_run(DWORD event) {
     }
 }
 
-// Six characters for the pending file's name. Uniqueness comes from
-// CREATE_NEW and retrying; the mixing only makes collisions rare.
-std::wstring name_suffix(std::uint64_t seed) {
+// Puts six characters for the pending file's name at the end of name.
+// Uniqueness comes from CREATE_NEW and retrying; the mixing only makes
+// collisions rare.
+void set_name_suffix(std::wstring& name, std::uint64_t seed) noexcept {
     std::uint64_t bits = seed + 0x9E3779B97F4A7C15u;  // splitmix64
     bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
     bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
     bits ^= bits >> 31;
     constexpr wchar_t ALPHABET[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::uint64_t LETTERS = sizeof ALPHABET / sizeof ALPHABET[0] - 1;
-    std::wstring suffix(6, L'A');
-    for (wchar_t& c : suffix) {
-        c = ALPHABET[bits % LETTERS];
+    for (std::size_t i = name.size() - SUFFIX_LENGTH; i < name.size(); ++i) {
+        name[i] = ALPHABET[bits % LETTERS];
         bits /= LETTERS;
     }
-    return suffix;
 }
 
 std::string narrow(const std::wstring& text) {
@@ -141,10 +142,11 @@ bool create_pending(const char* target, PendingFile& pending) {
     ::QueryPerformanceCounter(&now);
     const std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
                                (std::uint64_t{::GetCurrentProcessId()} << 32);
-    const std::wstring stem = wide(target) + L".";
+    std::wstring name = wide(target);
+    name.append(1, L'.').append(SUFFIX_LENGTH, L'X');
     constexpr int ATTEMPTS = 100;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        const std::wstring name = stem + name_suffix(seed + static_cast<std::uint64_t>(attempt));
+        set_name_suffix(name, seed + static_cast<std::uint64_t>(attempt));
         // Shared for deletion so that the commit can move it while it is open.
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
