@@ -118,6 +118,11 @@ void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_
 
         EXPECT_EQ(run.exit_status, expected_status);
         EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+        // Windows removes the file when it closes the handles of the ended
+        // process; Wine does so a moment after the process counts as ended.
+        for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_EQ(dir.entries(), UNTOUCHED);
         return;
     }
