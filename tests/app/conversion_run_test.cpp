@@ -14,16 +14,14 @@ namespace elkard {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BANNER;
+using testing::DEFAULT_NOTICES;
 using testing::make_record;
+using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
 using testing::ScratchDir;
 using testing::write_file;
-
-const std::string BANNER = "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
-const std::string DEFAULT_NOTICES =
-    "Will process all asteroids\nWill output asteroids independent of elongation\n";
-const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
 
 std::string summary(int processed, int written) {
     return "Number of asteroids processed: " + std::to_string(processed) +

@@ -27,16 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::make_record;
+using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
 using testing::RunOptions;
 using testing::ScratchDir;
 using testing::write_file;
 
-const std::string NOTICES =
-    "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n"
-    "Will process all asteroids\nWill output asteroids independent of elongation\n";
-const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
+const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
 
 // The system call a process is blocked in: the first word of
 // /proc/<pid>/syscall (its number, or "running"); empty when unreadable.

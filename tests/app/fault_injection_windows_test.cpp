@@ -12,12 +12,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "tests/support/test_support.hpp"
@@ -26,15 +20,13 @@ namespace elkard {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
 using testing::ScratchDir;
 using testing::write_file;
 
-const std::string NOTICES =
-    "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n"
-    "Will process all asteroids\nWill output asteroids independent of elongation\n";
-const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
+const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
 const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
 
 // A file opened by this process the way a program opens one it does not want

@@ -14,6 +14,16 @@
 
 namespace elkard::testing {
 
+// What the tool prints first on every run, and the notices of a run without
+// options.
+inline const std::string BANNER =
+    "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
+inline const std::string DEFAULT_NOTICES =
+    "Will process all asteroids\nWill output asteroids independent of elongation\n";
+
+// The content of an earlier catalogue, which a failed run must leave as it was.
+inline const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
+
 // A fresh empty directory, removed with everything in it at the end of scope.
 class ScratchDir {
 public:

@@ -1,12 +1,6 @@
 // Running the built tool as a child process on Windows.
 #include "tests/support/tool_process.hpp"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <stdexcept>
