@@ -4,12 +4,17 @@
 // as soon as it exists: Windows then removes it when its last handle closes,
 // however the process ends (Ctrl-C, a closed console, a forced kill). Only
 // the commit clears the mark, just before the file is moved into place.
+//
+// Between the creation of the file and its mark, and between the clearing of
+// the mark and the move, the file would survive the end of the process. A
+// Ctrl-C waits until those few microseconds are over; a forced kill that
+// lands exactly there leaves the file behind.
 #include "app/platform.hpp"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
-#include <limits>
 
 namespace elkard::platform {
 namespace {
@@ -56,11 +61,15 @@ bool mark_for_deletion(HANDLE file, bool remove) noexcept {
 // Ctrl-C.
 constexpr UINT INTERRUPTED_STATUS = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
+// True while the pending file exists without its deletion mark.
+std::atomic<bool> mark_in_flux{false};
+
 BOOL WINAPI end_interrupted_run(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
         case CTRL_CLOSE_EVENT:
+            while (mark_in_flux.load()) ::Sleep(0);
             ::TerminateProcess(::GetCurrentProcess(), INTERRUPTED_STATUS);
             return TRUE;
         default:
@@ -142,17 +151,21 @@ bool create_pending(const char* target, PendingFile& pending) {
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         set_name_suffix(name, seed + static_cast<std::uint64_t>(attempt));
         // Shared for deletion so that the commit can move it while it is open.
+        mark_in_flux = true;
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
+            mark_in_flux = false;
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
             return false;
         }
-        if (!mark_for_deletion(file, true)) {
+        const bool marked = mark_for_deletion(file, true);
+        if (!marked) {
             ::CloseHandle(file);
             ::DeleteFileW(name.c_str());
-            return false;
         }
+        mark_in_flux = false;
+        if (!marked) return false;
         pending.file = file_of(file);
         pending.path = narrow(name);
         return true;
@@ -183,12 +196,16 @@ bool commit_pending(PendingFile& pending, const char* target) noexcept {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return false;
     }
-    if (!mark_for_deletion(file, false)) return false;
-    if (!::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        mark_for_deletion(file, true);  // back to being removed when closed
+    mark_in_flux = true;
+    if (!mark_for_deletion(file, false)) {
+        mark_in_flux = false;
         return false;
     }
+    const bool moved = ::MoveFileExW(from.c_str(), to.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!moved) mark_for_deletion(file, true);  // back to being removed when closed
+    mark_in_flux = false;
+    if (!moved) return false;
     // The catalogue is in place. Windows reports write errors at the write,
     // not at the close, so there is nothing left to fail.
     ::CloseHandle(file);

@@ -83,9 +83,10 @@ TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
 }
 
 // A Windows database cannot be a pipe that the test keeps waiting, so a run
-// is caught in the middle by its size: the tool is stopped as soon as its
-// temporary catalogue appears. Should a run ever finish first, a database
-// twice as large is tried.
+// is caught in the middle by its size: the tool is stopped shortly after its
+// temporary catalogue appears (not at once: a forced kill in the microseconds
+// before the file is marked for deletion would leave it). Should a run ever
+// finish first, a database twice as large is tried.
 void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_status) {
     const std::string sample = testing::sample_database();
     std::string database;
@@ -103,7 +104,10 @@ void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_
             caught = dir.entries().size() == 3;
             if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (caught) stop(tool);
+        if (caught) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop(tool);
+        }
         const testing::RunResult run = testing::finish_elkard(tool);
         ASSERT_TRUE(caught) << "no temporary catalogue appeared; the tool said:\n" << run.output;
         if (run.exit_status == 0) continue;  // finished before it was stopped
