@@ -21,18 +21,27 @@ else
   wine=wine
 fi
 
+# Wine maps parts of a process at fixed addresses; with the address space
+# randomised, a process now and then finds one taken and fails to start
+# ("failed to map the shared user data"). Its processes, and those they
+# start, run without randomisation.
+norandom=
+if setarch -R true >/dev/null 2>&1; then
+  norandom="setarch -R"
+fi
+
 case "${1-}" in
   --start)
     mkdir -p "$prefix"
     # Fails harmlessly when the prefix's server is already running.
     wineserver -p </dev/null >/dev/null 2>&1 || true
-    "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    $norandom "$wine" wineboot -i </dev/null >/dev/null 2>&1
     ;;
   --stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
     ;;
   *)
-    exec "$wine" "$@"
+    exec $norandom "$wine" "$@"
     ;;
 esac

@@ -88,18 +88,10 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
     startup.hStdError = error != nullptr ? error : write_end;
     PROCESS_INFORMATION started{};
     const std::wstring directory = dir.wstring();
-    BOOL ok = FALSE;
-    DWORD failure = 0;
-    // Wine, on a loaded machine, now and then fails to start a process with
-    // ERROR_INTERNAL_ERROR; a second attempt succeeds.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        ok = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                              options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
-                              directory.c_str(), &startup, &started);
-        failure = ok ? 0 : ::GetLastError();
-        if (ok || failure != ERROR_INTERNAL_ERROR) break;
-        ::Sleep(100);
-    }
+    const BOOL ok = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                     options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
+                                     directory.c_str(), &startup, &started);
+    const DWORD failure = ok ? 0 : ::GetLastError();
     ::CloseHandle(write_end);
     if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
     if (error != nullptr) ::CloseHandle(error);
