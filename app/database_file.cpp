@@ -6,13 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/catalogue_format.hpp"
-
 namespace elkard {
 namespace {
-
-// A whole number of records of either length, about a megabyte.
-constexpr std::size_t BUFFER_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
 
 // Reads until size bytes have arrived or the file ends. Returns the number of
 // bytes delivered, or -1 on a read error.
@@ -42,7 +37,9 @@ std::size_t detect_record_length(std::span<const char> head) noexcept {
     return 0;
 }
 
-RecordReader::RecordReader() : buffer_(new char[BUFFER_SIZE]) {}
+RecordReader::RecordReader(std::size_t block_size)
+    : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
+      buffer_(new char[block_size_]) {}
 
 RecordReader::~RecordReader() {
     if (fd_ >= 0) ::close(fd_);
@@ -60,7 +57,7 @@ bool RecordReader::refill() noexcept {
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    const std::size_t wanted = BUFFER_SIZE - kept;
+    const std::size_t wanted = block_size_ - kept;
     const long long got = read_fully(fd_, buffer_.get() + kept, wanted);
     if (got < 0) {
         failed_ = true;
