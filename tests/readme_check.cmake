@@ -2,7 +2,9 @@
 # (examples/consumer/main.cpp, shown whole), what it prints, and the tool's
 # usage line. Fails when a quote no longer matches its source.
 #   cmake -DREADME=<file> -DEXAMPLE_SOURCE=<file> -DEXAMPLE=<program>
-#         -DTOOL=<program> -P readme_check.cmake
+#         -DTOOL=<program> [-DEMULATOR=<program to run them under>]
+#         -P readme_check.cmake
+# Output is compared with LF line ends, whatever the programs' own.
 file(READ "${README}" readme)
 set(failures "")
 
@@ -16,14 +18,16 @@ endfunction()
 file(READ "${EXAMPLE_SOURCE}" source)
 expect_quoted("${EXAMPLE_SOURCE}" "```cpp\n${source}```\n")
 
-execute_process(COMMAND "${EXAMPLE}" OUTPUT_VARIABLE printed RESULT_VARIABLE status)
+execute_process(COMMAND ${EMULATOR} "${EXAMPLE}" OUTPUT_VARIABLE printed RESULT_VARIABLE status)
+string(REPLACE "\r\n" "\n" printed "${printed}")
 if(NOT status EQUAL 0 OR printed STREQUAL "")
   message(FATAL_ERROR "${EXAMPLE} failed (${status})")
 endif()
 expect_quoted("what the example prints" "```\n${printed}```\n")
 
 # A misspelt option makes the tool print its usage line.
-execute_process(COMMAND "${TOOL}" -x OUTPUT_VARIABLE console)
+execute_process(COMMAND ${EMULATOR} "${TOOL}" -x OUTPUT_VARIABLE console)
+string(REPLACE "\r\n" "\n" console "${console}")
 string(REGEX MATCH "\nUsage: [^\n]*\n" usage "${console}")
 if(usage STREQUAL "")
   message(FATAL_ERROR "${TOOL} -x printed no usage line:\n${console}")
