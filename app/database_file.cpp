@@ -7,8 +7,6 @@
 namespace elkard {
 namespace {
 
-// A whole number of records of either length, about a megabyte.
-constexpr std::size_t BUFFER_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
 
 }  // namespace
 
@@ -22,7 +20,9 @@ std::size_t detect_record_length(std::span<const char> head) noexcept {
     return 0;
 }
 
-RecordReader::RecordReader() : buffer_(new char[BUFFER_SIZE]) {}
+RecordReader::RecordReader(std::size_t block_size)
+    : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
+      buffer_(new char[block_size_]) {}
 
 RecordReader::~RecordReader() { platform::close_file(file_); }
 
@@ -38,7 +38,7 @@ bool RecordReader::refill() noexcept {
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    const std::size_t wanted = BUFFER_SIZE - kept;
+    const std::size_t wanted = block_size_ - kept;
     const long long got = platform::read_fully(file_, buffer_.get() + kept, wanted);
     if (got < 0) {
         failed_ = true;

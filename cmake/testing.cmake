@@ -5,23 +5,37 @@
 # libgtest-dev ships them, and runs every test program through
 # CMAKE_CROSSCOMPILING_EMULATOR (Wine: see cmake/wine.cmake).
 
+# Without GoogleTest the tests are left out with a note (ELKARD_TEST_FRAMEWORK_FOUND
+# stays false): the tool itself needs only a compiler and CMake.
+set(ELKARD_TEST_FRAMEWORK_FOUND FALSE)
 if(CMAKE_CROSSCOMPILING)
   set(ELKARD_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest sources, compiled for the target of a cross build")
-  if(NOT EXISTS "${ELKARD_GTEST_SOURCE_DIR}/CMakeLists.txt")
-    message(FATAL_ERROR
-      "No GoogleTest sources in ${ELKARD_GTEST_SOURCE_DIR} (Debian: libgtest-dev); "
-      "set ELKARD_GTEST_SOURCE_DIR, or ELKARD_BUILD_TESTS=OFF")
-  endif()
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory("${ELKARD_GTEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest"
-    EXCLUDE_FROM_ALL SYSTEM)
-  if(NOT TARGET GTest::gtest_main)  # older GoogleTest sources do not define it
-    add_library(GTest::gtest_main ALIAS gtest_main)
+  if(EXISTS "${ELKARD_GTEST_SOURCE_DIR}/CMakeLists.txt")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${ELKARD_GTEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest"
+      EXCLUDE_FROM_ALL SYSTEM)
+    if(NOT TARGET GTest::gtest_main)  # older GoogleTest sources do not define it
+      add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+    set(ELKARD_TEST_FRAMEWORK_FOUND TRUE)
+  else()
+    message(NOTICE "No GoogleTest sources in ${ELKARD_GTEST_SOURCE_DIR}: the tests are not "
+      "built (Debian: libgtest-dev; or set ELKARD_GTEST_SOURCE_DIR; "
+      "-DELKARD_BUILD_TESTS=OFF silences this note)")
   endif()
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    set(ELKARD_TEST_FRAMEWORK_FOUND TRUE)
+  else()
+    message(NOTICE "GoogleTest not found: the tests are not built "
+      "(Debian: libgtest-dev; -DELKARD_BUILD_TESTS=OFF silences this note)")
+  endif()
+endif()
+if(NOT ELKARD_TEST_FRAMEWORK_FOUND)
+  return()
 endif()
 include(GoogleTest)
 
