@@ -11,6 +11,12 @@
 # The CMake package finds the other files by relative paths; the pkg-config
 # file names the prefix it is installed under (see there).
 #
+# A Windows build is packaged as a ZIP to be unpacked anywhere (cpack, the
+# default generator there), laid out for a user rather than for a prefix:
+#   elkard.exe, README.txt, LICENSE.txt         the tool and its documents
+#   example/elkard.dat                          the example database
+#   ephem/lib/..., ephem/include/ephem/...      the library, as above
+#
 # Only the library is exported; the tool's own code (elkard_app) is an
 # implementation detail of the binary.
 
@@ -21,7 +27,16 @@ endif()
 
 include(CMakePackageConfigHelpers)
 
-set(ELKARD_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/elkard")
+if(WIN32)
+  set(elkard_bindir .)
+  set(elkard_libdir ephem/lib)
+  set(elkard_includedir ephem/include)
+else()
+  set(elkard_bindir "${CMAKE_INSTALL_BINDIR}")
+  set(elkard_libdir "${CMAKE_INSTALL_LIBDIR}")
+  set(elkard_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+set(ELKARD_CMAKE_PACKAGE_DIR "${elkard_libdir}/cmake/elkard")
 # Whoever publishes a package sets this to "Name <address>"; the default names
 # the authors and gives no address rather than one that reaches nobody.
 set(ELKARD_PACKAGE_CONTACT "The elkard developers"
@@ -35,26 +50,28 @@ set_target_properties(ephem PROPERTIES
 # --- the tool and its manual page -------------------------------------------
 
 install(TARGETS elkard
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  RUNTIME DESTINATION ${elkard_bindir})
 
-# Manual pages are installed compressed (gzip -9n: no name or time stamp in
-# the header, so the package is reproducible). Without gzip the page is
-# installed as it is; man reads both.
-find_program(ELKARD_GZIP gzip)
-set(elkard_man_source "${PROJECT_SOURCE_DIR}/docs/elkard.1")
-if(ELKARD_GZIP)
-  set(elkard_man_page "${PROJECT_BINARY_DIR}/elkard.1.gz")
-  add_custom_command(
-    OUTPUT "${elkard_man_page}"
-    COMMAND "${ELKARD_GZIP}" -9n -c "${elkard_man_source}" > "${elkard_man_page}"
-    DEPENDS "${elkard_man_source}"
-    COMMENT "Compressing the manual page")
-  add_custom_target(elkard_man ALL DEPENDS "${elkard_man_page}")
-else()
-  set(elkard_man_page "${elkard_man_source}")
+if(NOT WIN32)
+  # Manual pages are installed compressed (gzip -9n: no name or time stamp in
+  # the header, so the package is reproducible). Without gzip the page is
+  # installed as it is; man reads both.
+  find_program(ELKARD_GZIP gzip)
+  set(elkard_man_source "${PROJECT_SOURCE_DIR}/docs/elkard.1")
+  if(ELKARD_GZIP)
+    set(elkard_man_page "${PROJECT_BINARY_DIR}/elkard.1.gz")
+    add_custom_command(
+      OUTPUT "${elkard_man_page}"
+      COMMAND "${ELKARD_GZIP}" -9n -c "${elkard_man_source}" > "${elkard_man_page}"
+      DEPENDS "${elkard_man_source}"
+      COMMENT "Compressing the manual page")
+    add_custom_target(elkard_man ALL DEPENDS "${elkard_man_page}")
+  else()
+    set(elkard_man_page "${elkard_man_source}")
+  endif()
+  install(FILES "${elkard_man_page}"
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-install(FILES "${elkard_man_page}"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # --- the licence -----------------------------------------------------------
 
@@ -69,17 +86,30 @@ file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/copyright" @ONLY CONTENT
 All of elkard is under the MIT licence, also known as Expat:
 
 @elkard_license_text@")
-install(FILES "${elkard_license}" "${PROJECT_BINARY_DIR}/copyright"
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  # Text files as Windows keeps them, with CR LF line ends.
+  file(READ "${PROJECT_SOURCE_DIR}/README.md" elkard_readme_text)
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/README.txt" CONTENT "${elkard_readme_text}"
+    @ONLY NEWLINE_STYLE CRLF)
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/LICENSE.txt" CONTENT "${elkard_license_text}"
+    @ONLY NEWLINE_STYLE CRLF)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
+  install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+    DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/examples/elkard.dat" DESTINATION example)
+else()
+  install(FILES "${elkard_license}" "${PROJECT_BINARY_DIR}/copyright"
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # --- the library, its headers and its CMake package -------------------------
 
 install(TARGETS ephem
   EXPORT elkardTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  ARCHIVE DESTINATION ${elkard_libdir}
+  INCLUDES DESTINATION ${elkard_includedir})
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/ephem/"
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ephem
+  DESTINATION ${elkard_includedir}/ephem
   FILES_MATCHING PATTERN "*.hpp")
 
 install(EXPORT elkardTargets
@@ -104,17 +134,17 @@ install(FILES
 # of that install (cmake --install --prefix, DESTDIR left out), so that
 # pkg-config prints plain paths (-I/usr/include, not a path through ..).
 file(RELATIVE_PATH elkard_pc_to_prefix
-  "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  "/prefix/${elkard_libdir}/pkgconfig" "/prefix")
 install(CODE "
   set(ELKARD_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in]])
   set(ELKARD_PC_OUTPUT [[${PROJECT_BINARY_DIR}/pkgconfig/elkard-ephem.pc]])
-  set(ELKARD_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
-  set(ELKARD_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(ELKARD_PC_LIBDIR [[${elkard_libdir}]])
+  set(ELKARD_PC_INCLUDEDIR [[${elkard_includedir}]])
   set(ELKARD_PC_TO_PREFIX [[${elkard_pc_to_prefix}]])
   set(ELKARD_VERSION [[${PROJECT_VERSION}]])")
 install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/install_pkg_config.cmake")
 
-# --- Debian package (cpack -G DEB) ------------------------------------------
+# --- packages: Debian's .deb (cpack -G DEB), Windows' ZIP ---------------------
 
 set(CPACK_PACKAGE_NAME elkard)
 set(CPACK_PACKAGE_VENDOR "The elkard developers")
@@ -143,5 +173,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends: derived from the libraries the binary links (needs dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Windows: elkard-<version>-win64.zip with elkard.exe at its top.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+endif()
 
 include(CPack)
