@@ -227,8 +227,9 @@ ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>
             mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane] - light_time);
     }
 
-    // Pass 2: the body when the light left it.
-    ecc = eccentric_anomalies(mean_anomaly, e);
+    // Pass 2: the body when the light left it, a little earlier on the same
+    // orbit: pass 1's solutions are close to the new ones.
+    ecc = eccentric_anomalies(mean_anomaly, e, ecc);
     ElongationLanes elongation;
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
         const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, ecc[lane]);
