@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/catalogue_format.hpp"
+#include "app/platform.hpp"
 
 namespace elkard {
 
@@ -21,29 +22,25 @@ public:
 
     // Creates the temporary file for the catalogue at path, in the same
     // directory. Returns false when it cannot be created. Until the file is
-    // committed or discarded, SIGINT, SIGTERM and SIGHUP remove it before
-    // they end the process.
+    // committed, an interrupted run removes it (see platform::create_pending).
     bool create(const char* path);
 
     // Appends one line and its CR LF. Returns false once a write has failed.
     bool write_line(const CatalogueLine& line) noexcept;
 
     // Writes out what is buffered, closes the file and moves it over the
-    // catalogue, with the permissions of a newly created file (0666 less the
-    // umask). Returns false when any of it failed; the old catalogue is then
-    // untouched.
+    // catalogue in one step (see platform::commit_pending). Returns false
+    // when any of it failed; the old catalogue is then untouched.
     bool commit() noexcept;
 
     // Path of the temporary file while it exists, else empty.
-    [[nodiscard]] const std::string& temporary_path() const noexcept { return temporary_; }
+    [[nodiscard]] const std::string& temporary_path() const noexcept { return pending_.path; }
 
 private:
     bool flush() noexcept;
-    void discard() noexcept;
 
-    int fd_ = -1;
     std::string path_;
-    std::string temporary_;
+    platform::PendingFile pending_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;

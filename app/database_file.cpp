@@ -1,34 +1,12 @@
 #include "app/database_file.hpp"
 
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/catalogue_format.hpp"
 
 namespace elkard {
 namespace {
 
-// A whole number of records of either length, about a megabyte.
-constexpr std::size_t BUFFER_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
-
-// Reads until size bytes have arrived or the file ends. Returns the number of
-// bytes delivered, or -1 on a read error.
-long long read_fully(int fd, char* data, std::size_t size) noexcept {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, data + done, size - done);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long long>(done);
-}
 
 }  // namespace
 
@@ -42,15 +20,15 @@ std::size_t detect_record_length(std::span<const char> head) noexcept {
     return 0;
 }
 
-RecordReader::RecordReader() : buffer_(new char[BUFFER_SIZE]) {}
+RecordReader::RecordReader(std::size_t block_size)
+    : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
+      buffer_(new char[block_size_]) {}
 
-RecordReader::~RecordReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
+RecordReader::~RecordReader() { platform::close_file(file_); }
 
 bool RecordReader::open(const char* path) noexcept {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    return fd_ >= 0;
+    file_ = platform::open_for_reading(path);
+    return file_ != platform::NO_FILE;
 }
 
 bool RecordReader::start() noexcept { return refill(); }
@@ -60,8 +38,8 @@ bool RecordReader::refill() noexcept {
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    const std::size_t wanted = BUFFER_SIZE - kept;
-    const long long got = read_fully(fd_, buffer_.get() + kept, wanted);
+    const std::size_t wanted = block_size_ - kept;
+    const long long got = platform::read_fully(file_, buffer_.get() + kept, wanted);
     if (got < 0) {
         failed_ = true;
         return false;

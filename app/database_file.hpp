@@ -6,7 +6,14 @@
 #include <memory>
 #include <span>
 
+#include "app/catalogue_format.hpp"
+#include "app/platform.hpp"
+
 namespace elkard {
+
+// The tool's read block: a whole number of records of either length, about a
+// megabyte.
+inline constexpr std::size_t READ_BLOCK_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
 
 // Record length (268 for LF, 269 for CR LF line ends) from the first bytes of
 // the database.
@@ -18,10 +25,13 @@ namespace elkard {
 //      267 with fewer than 269, gives 0 (an empty file included).
 std::size_t detect_record_length(std::span<const char> head) noexcept;
 
-// The database file, read front to back in blocks of about a megabyte.
+// The database file, read front to back in blocks of block_size bytes.
+//   block_size: bytes per read, READ_BLOCK_SIZE in the tool; tests give a
+//               small size so that records straddle the blocks. A size below
+//               MAX_RECORD_LENGTH is taken as MAX_RECORD_LENGTH.
 class RecordReader {
 public:
-    RecordReader();
+    explicit RecordReader(std::size_t block_size = READ_BLOCK_SIZE);
     ~RecordReader();
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
@@ -49,7 +59,8 @@ public:
 private:
     bool refill() noexcept;
 
-    int fd_ = -1;
+    platform::FileHandle file_ = platform::NO_FILE;
+    std::size_t block_size_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

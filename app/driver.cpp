@@ -61,11 +61,15 @@ bool convert_records(RecordReader& database, std::size_t record_length,
 }  // namespace
 
 int run_program(int argc, char* argv[], std::FILE* console) {
+    return run_program(argc, argv, console, READ_BLOCK_SIZE);
+}
+
+int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
     std::fputs(message::BANNER, console);
     const CommandLine command_line = parse_settings(argc, argv, console);
     if (command_line.exit_status) return *command_line.exit_status;
 
-    RecordReader database;
+    RecordReader database(read_block);
     if (!database.open(DATABASE_FILE_NAME)) return fail(console, message::CANNOT_OPEN_DATABASE);
     CatalogueFile catalogue;
     if (!catalogue.create(CATALOGUE_FILE_NAME)) {

@@ -1,6 +1,7 @@
 // The whole program: banner, settings, one pass over the database, summary.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace elkard {
@@ -18,5 +19,10 @@ inline constexpr char CATALOGUE_FILE_NAME[] = "asteroid.cat";
 //      "asteroid.cat" as it was; the new catalogue replaces it only at the
 //      end of a successful run.
 int run_program(int argc, char* argv[], std::FILE* console);
+
+// run_program with the database read in blocks of read_block bytes (at least
+// 269) instead of the tool's own: for tests, so that a small database spans
+// several blocks and records straddle them.
+int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block);
 
 }  // namespace elkard

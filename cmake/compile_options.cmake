@@ -12,3 +12,9 @@ function(elkard_enable_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# Windows headers without their rarely used parts and without the min and max
+# macros that would break std::min and std::max.
+if(WIN32)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()

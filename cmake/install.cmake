@@ -7,8 +7,9 @@
 #   include/ephem/*.hpp                         its headers
 #   lib/cmake/elkard/                           CMake package: find_package(elkard) -> elkard::ephem
 #   lib/pkgconfig/elkard-ephem.pc               the same library for pkg-config
-# Every file refers to the others by relative paths, so the tree can be moved
-# (and is, by CPack, which stages it under /usr for the .deb).
+#   share/doc/elkard/LICENSE, copyright         the licence, and Debian's copy of it
+# The CMake package finds the other files by relative paths; the pkg-config
+# file names the prefix it is installed under (see there).
 #
 # Only the library is exported; the tool's own code (elkard_app) is an
 # implementation detail of the binary.
@@ -21,9 +22,10 @@ endif()
 include(CMakePackageConfigHelpers)
 
 set(ELKARD_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/elkard")
-set(ELKARD_PACKAGE_CONTACT
-  "elkard maintainers <maintainers@users.noreply.c-seed-cdc7ef03.example>"
-  CACHE STRING "Maintainer recorded in the .deb package")
+# Whoever publishes a package sets this to "Name <address>"; the default names
+# the authors and gives no address rather than one that reaches nobody.
+set(ELKARD_PACKAGE_CONTACT "The elkard developers"
+  CACHE STRING "Maintainer recorded in the .deb package: \"Name <address>\" of whoever publishes it")
 
 # The installed archive carries the project's name; the target keeps its own.
 set_target_properties(ephem PROPERTIES
@@ -54,6 +56,22 @@ endif()
 install(FILES "${elkard_man_page}"
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# --- the licence -----------------------------------------------------------
+
+# Debian wants the licence as share/doc/<package>/copyright; the same text is
+# installed under its own name for everyone else.
+set(elkard_license "${PROJECT_SOURCE_DIR}/LICENSE")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${elkard_license}")
+file(READ "${elkard_license}" elkard_license_text)
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/copyright" @ONLY CONTENT
+"elkard @PROJECT_VERSION@, the tool and its ephemeris library.
+
+All of elkard is under the MIT licence, also known as Expat:
+
+@elkard_license_text@")
+install(FILES "${elkard_license}" "${PROJECT_BINARY_DIR}/copyright"
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # --- the library, its headers and its CMake package -------------------------
 
 install(TARGETS ephem
@@ -82,34 +100,24 @@ install(FILES
   "${PROJECT_BINARY_DIR}/elkardConfigVersion.cmake"
   DESTINATION ${ELKARD_CMAKE_PACKAGE_DIR})
 
-# pkg-config: the prefix is found from the .pc file's own location, so the
-# same file is right under any prefix and inside the .deb.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(elkard_pc_prefix "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH elkard_pc_to_prefix
-    "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-  string(REGEX REPLACE "/$" "" elkard_pc_to_prefix "${elkard_pc_to_prefix}")
-  set(elkard_pc_prefix "\${pcfiledir}/${elkard_pc_to_prefix}")
-endif()
-foreach(kind LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
-    set(elkard_pc_${kind} "${CMAKE_INSTALL_${kind}}")
-  else()
-    set(elkard_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
-  endif()
-endforeach()
-configure_file(
-  "${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in"
-  "${PROJECT_BINARY_DIR}/elkard-ephem.pc"
-  @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/elkard-ephem.pc"
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config: the .pc file is written when it is installed, with the prefix
+# of that install (cmake --install --prefix, DESTDIR left out), so that
+# pkg-config prints plain paths (-I/usr/include, not a path through ..).
+file(RELATIVE_PATH elkard_pc_to_prefix
+  "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+install(CODE "
+  set(ELKARD_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in]])
+  set(ELKARD_PC_OUTPUT [[${PROJECT_BINARY_DIR}/pkgconfig/elkard-ephem.pc]])
+  set(ELKARD_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+  set(ELKARD_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(ELKARD_PC_TO_PREFIX [[${elkard_pc_to_prefix}]])
+  set(ELKARD_VERSION [[${PROJECT_VERSION}]])")
+install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/install_pkg_config.cmake")
 
 # --- Debian package (cpack -G DEB) ------------------------------------------
 
 set(CPACK_PACKAGE_NAME elkard)
-set(CPACK_PACKAGE_VENDOR "elkard maintainers")
+set(CPACK_PACKAGE_VENDOR "The elkard developers")
 set(CPACK_PACKAGE_CONTACT "${ELKARD_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "asteroid orbit database to sky-chart catalogue converter")

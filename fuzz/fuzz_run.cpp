@@ -6,9 +6,12 @@
 // Either way no temporary file is left and no descriptor stays open.
 //
 // Input: one byte choosing the command line (low three bits), whether an
-// earlier catalogue exists (bit 3) and whether the database is repeated to
-// over a megabyte (high four bits 0111: one input in sixteen, such runs are
-// slow), then the database's bytes.
+// earlier catalogue exists (bit 3) and the reader's block size (high four
+// bits: the tool's own block or a small one), then the database's bytes.
+// With a small block the database is repeated until it spans more than two
+// blocks: the reader refills as it does past the tool's megabyte, and, since
+// most of the small sizes are no whole number of records, records straddle
+// two blocks. Every run stays small and quick, and is checked line by line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
+#include "app/database_file.hpp"
 #include "app/driver.hpp"
 #include "app/elongation_filter.hpp"
 #include "fuzz/check.hpp"
@@ -38,7 +42,13 @@ const std::string BANNER = "ELKARD v1.4\nConvert an ELKARD asteroid database to 
 const std::string OLD_CATALOGUE = "an earlier catalogue\r\nwith two lines\r\n";
 const std::string BAD_LENGTH = "Input file has incorrect record length.";
 constexpr std::size_t LINE = 137;  // 135 characters and CR LF
-constexpr std::size_t LARGE_DATABASE = 1300000;
+
+// Read blocks: the tool's own, then small ones, some a whole number of
+// records of one length (536 and 804 for LF, 538 and 807 for CR LF), most
+// not, so that records straddle two blocks.
+constexpr std::size_t READ_BLOCKS[] = {elkard::READ_BLOCK_SIZE,
+                                       269, 270, 300, 333, 512, 536, 537, 538,
+                                       600, 804, 805, 807, 1000, 1024, 4096};
 
 // The command lines a run is tried with, and what each one means.
 struct CommandLine {
@@ -132,11 +142,12 @@ struct Run {
     std::string console;
 };
 
-Run run_in_scratch(const CommandLine& command_line) {
+Run run_in_scratch(const CommandLine& command_line, std::size_t read_block) {
     elkard::fuzz::ArgumentVector command(command_line.args);
     elkard::fuzz::CapturedConsole console;
     FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
-    const int status = elkard::run_program(command.argc(), command.argv(), console.file());
+    const int status =
+        elkard::run_program(command.argc(), command.argv(), console.file(), read_block);
     FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
     return Run{status, console.finish()};
 }
@@ -184,15 +195,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static_assert(std::size(COMMAND_LINES) == 8);
+    static_assert(std::size(COMMAND_LINES) == 8 && std::size(READ_BLOCKS) == 16);
     const CommandLine& command_line = COMMAND_LINES[data[0] & 7];
     const bool earlier_catalogue = (data[0] & 8) == 0;
+    const std::size_t read_block = READ_BLOCKS[data[0] >> 4];
     std::string content(reinterpret_cast<const char*>(data + 1), size - 1);
-    if ((data[0] & 0xF0) == 0x70 && !content.empty()) {
-        // Repeated past the tool's read block of about a megabyte, so that
-        // records straddle the blocks.
+    if (read_block != elkard::READ_BLOCK_SIZE && !content.empty()) {
         const std::string once = content;
-        while (content.size() < LARGE_DATABASE) content += once;
+        while (content.size() <= 2 * read_block) content += once;
     }
     const std::string_view database = content;
 
@@ -201,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (earlier_catalogue) write_file(scratch / "asteroid.cat", OLD_CATALOGUE);
 
     const int free_descriptor = lowest_free_descriptor();
-    const Run run = run_in_scratch(command_line);
+    const Run run = run_in_scratch(command_line, read_block);
     FUZZ_REQUIRE(lowest_free_descriptor() == free_descriptor);
     FUZZ_REQUIRE(read_file(scratch / "elkard.dat") == database);
     const std::string before = BANNER + command_line.notices;
@@ -232,31 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(std::string_view(catalogue).substr(i * LINE + LINE - 2, 2) == "\r\n");
     }
 
-    if (database.size() < LARGE_DATABASE) {
-        // Each line the cut of its own record, exactly the records that pass.
-        const Expected expected = expected_catalogue(records, command_line);
-        FUZZ_REQUIRE(run.console == before + summary(expected.processed, expected.lines.size()));
-        FUZZ_REQUIRE(lines == expected.lines.size());
-        for (std::size_t i = 0; i < lines; ++i) {
-            FUZZ_REQUIRE(std::string_view(catalogue).substr(i * LINE, LINE) == expected.lines[i]);
-        }
-    } else {
-        // Thousands of records: the counts, and the lines as the cuts of
-        // records in database order, some perhaps left out (deciding each
-        // record again here would make a run many times slower).
-        const std::size_t processed = command_line.limit
-                                          ? std::min(records.size(), std::size_t(*command_line.limit))
-                                          : records.size();
-        FUZZ_REQUIRE(run.console == before + summary(processed, lines));
-        std::size_t next_line = 0;
-        for (std::size_t i = 0; i < processed && next_line < lines; ++i) {
-            std::vector<char> record(records[i].begin(), records[i].end());
-            elkard::CatalogueLine line;
-            elkard::convert_record(record, line);
-            const std::string_view written = std::string_view(catalogue).substr(next_line * LINE, LINE - 2);
-            if (written == std::string_view(line.data(), line.size())) ++next_line;
-        }
-        FUZZ_REQUIRE(next_line == lines);
+    // Each line the cut of its own record, exactly the records that pass.
+    const Expected expected = expected_catalogue(records, command_line);
+    FUZZ_REQUIRE(run.console == before + summary(expected.processed, expected.lines.size()));
+    FUZZ_REQUIRE(lines == expected.lines.size());
+    for (std::size_t i = 0; i < lines; ++i) {
+        FUZZ_REQUIRE(std::string_view(catalogue).substr(i * LINE, LINE) == expected.lines[i]);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The solar elongation of (1) Ceres at the epoch of its orbital elements,
-// computed with elkard's ephemeris library.
+// computed with elkard's ephemeris library. The README shows this file whole;
+// a test keeps the two the same.
 #include <cmath>
 #include <cstdio>
 

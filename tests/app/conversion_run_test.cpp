@@ -7,12 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/catalogue_format.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -20,17 +14,14 @@ namespace elkard {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BANNER;
+using testing::DEFAULT_NOTICES;
 using testing::make_record;
+using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
-using testing::RunOptions;
 using testing::ScratchDir;
 using testing::write_file;
-
-const std::string BANNER = "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
-const std::string DEFAULT_NOTICES =
-    "Will process all asteroids\nWill output asteroids independent of elongation\n";
-const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
 
 std::string summary(int processed, int written) {
     return "Number of asteroids processed: " + std::to_string(processed) +
@@ -192,88 +183,53 @@ TEST(ConversionRun, OptionErrorsTouchNoFile) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
 }
 
-TEST(ConversionRun, WriteFailuresKeepTheEarlierCatalogue) {
-    // 8000 records make more than one buffer of lines, so a write fails both
-    // inside the loop and, for a small database, only at the final flush.
-    std::string large;
-    for (int copy = 0; copy < 16; ++copy) large += testing::sample_database();
-    const struct {
-        const char* what;
-        std::string database;
-    } cases[] = {{"500 records", testing::sample_database()}, {"8000 records", large}};
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", c.database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        RunOptions limited;
-        limited.file_size_limit = 10000;
-        const auto run = run_elkard(dir.path(), {}, limited);
-        EXPECT_EQ(run.exit_status, 1) << c.what;
-        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to write asteroid.cat") << c.what;
-        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}))
-            << c.what;
-    }
-}
-
-TEST(ConversionRun, CatalogueThatCannotBeCreated) {
+// Each successful run puts its catalogue in place of the one before.
+TEST(ConversionRun, EveryRunReplacesTheCatalogue) {
     ScratchDir dir;
     write_file(dir / "elkard.dat", testing::sample_database());
     write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-    RunOptions no_spare_descriptor;  // room for the standard streams and the database only
-    no_spare_descriptor.open_files_limit = 4;
-    const auto run = run_elkard(dir.path(), {}, no_spare_descriptor);
+    for (const char* limit : {"3", "1", "2"}) {
+        const auto run = run_elkard(dir.path(), {"-n", limit});
+        EXPECT_EQ(run.exit_status, 0) << limit << ": " << run.output;
+        EXPECT_EQ(read_file(dir / "asteroid.cat").size(),
+                  static_cast<std::size_t>(std::stoi(limit)) * LINE_WITH_END_LENGTH)
+            << limit;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+    }
+}
+
+// The database is read as bytes: a Ctrl-Z (0x1A), the end-of-file mark of
+// old text files, is an ordinary byte, inside a copied column or not.
+TEST(ConversionRun, ControlZIsAnOrdinaryByte) {
+    const std::string first = make_record({{0, "     1"}, {7, "Ctrl\x1AZ"}, {200, "\x1A"}});
+    const std::string second = make_record({{0, "     2"}, {7, "Second"}});
+    for (const bool crlf : {false, true}) {
+        const std::string database = first + "\n" + second + "\n";
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", crlf ? testing::to_crlf(database) : database);
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << crlf;
+        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
+        ASSERT_EQ(lines.size(), 2u) << crlf;
+        EXPECT_EQ(lines[0].substr(0, 14), "      1)Ctrl\x1AZ") << crlf;
+        EXPECT_EQ(lines[1].substr(0, 14), "      2)Second") << crlf;
+    }
+}
+
+// A directory named "asteroid.cat": the whole catalogue is written, but it
+// cannot be put in place. The directory and what it holds stay as they were.
+TEST(ConversionRun, CatalogueNameTakenByADirectory) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    fs::create_directory(dir / "asteroid.cat");
+    write_file(dir / "asteroid.cat" / "notes", "kept\n");
+
+    const auto run = run_elkard(dir.path(), {});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to create asteroid.cat");
-    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
-}
-
-TEST(ConversionRun, NewCatalogueHasTheUsualPermissions) {
-    for (const int umask : {022, 027, 077}) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", testing::sample_database());
-        RunOptions options;
-        options.umask = umask;
-        ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0);
-        struct stat info{};
-        ASSERT_EQ(::stat((dir / "asteroid.cat").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0666 & ~umask)) << std::oct << umask;
-    }
-}
-
-TEST(ConversionRun, SymbolicLinkIsReplacedNotWrittenThrough) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "precious", OLD_CATALOGUE);
-    fs::create_symlink("precious", dir / "asteroid.cat");
-    ASSERT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
-    EXPECT_EQ(read_file(dir / "precious"), OLD_CATALOGUE);
-    EXPECT_FALSE(fs::is_symlink(dir / "asteroid.cat"));
-    EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), LINE_WITH_END_LENGTH);
-}
-
-TEST(ConversionRun, InterruptedRunLeavesNoTemporaryFile) {
-    ScratchDir dir;
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-    ASSERT_EQ(::mkfifo((dir / "elkard.dat").c_str(), 0600), 0);
-    auto tool = testing::start_elkard(dir.path(), {});
-
-    // Feed one record through the pipe and keep it open: the tool waits for
-    // more with its temporary catalogue open.
-    const int feed = ::open((dir / "elkard.dat").c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
-    const std::string record = make_record({{0, "     1"}}) + "\n";
-    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
-    for (int wait = 0; wait < 500 && dir.entries().size() < 3; ++wait) ::usleep(10000);
-    ASSERT_EQ(dir.entries().size(), 3u) << "no temporary catalogue appeared";
-
-    ::kill(tool.pid, SIGTERM);
-    int term_signal = 0;
-    testing::finish_elkard(tool, &term_signal);
-    ::close(feed);
-    EXPECT_EQ(term_signal, SIGTERM);
-    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to write asteroid.cat");
+    EXPECT_TRUE(fs::is_directory(dir / "asteroid.cat"));
+    EXPECT_EQ(read_file(dir / "asteroid.cat" / "notes"), "kept\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
 }
 

@@ -72,6 +72,13 @@ const OrbitText LATE = [] {
     return late;
 }();
 
+// The orbit of EARLY stretched to an eccentricity of exactly 1.
+const OrbitText ECCENTRICITY_ONE = [] {
+    OrbitText one = EARLY;
+    one.eccentricity = "1.00000000";
+    return one;
+}();
+
 // Cosine of the elongation by the law of cosines, before any clamping. For a
 // circular orbit the radius vector is exactly a.
 double raw_elongation_cosine(const RecordValues& values) {
@@ -116,6 +123,11 @@ TEST(KeepRecord, DegenerateElements) {
         // Not a number: never kept.
         {"hyperbolic orbit", {.eccentricity = "1.50000000", .semimajor_axis = "   2.50000000"},
          false, false},
+        {"eccentricity just above 1",
+         {.eccentricity = "1.00000001", .semimajor_axis = "   2.50000000"}, false, false},
+        // Exactly 1 still gives a number (a straight-line orbit out from the
+        // Sun), so the record is tested like any other.
+        {"eccentricity exactly 1", ECCENTRICITY_ONE, true, true},
     };
     for (const auto& c : cases) {
         const RecordValues values = values_of(orbit_record(c.orbit));
@@ -343,6 +355,25 @@ TEST(FilteredRun, HandBuiltDatabase) {
     const std::string nearer_opposition =
         elongation_by_vectors(a) > elongation_by_vectors(b) ? "Early" : "Late";
     EXPECT_EQ(split.names, (std::vector<std::string>{"Opposition", nearer_opposition}));
+}
+
+// The edge of the elliptic domain: an eccentricity of exactly 1 is written
+// and filtered like any other, one just above it never.
+TEST(FilteredRun, EccentricityOfOneIsTheLastThatIsWritten) {
+    const std::string database =
+        orbit_record(ECCENTRICITY_ONE, "One") + "\n" +
+        orbit_record({.eccentricity = "1.00000001", .semimajor_axis = "   2.50000000"},
+                     "AboveOne") + "\n";
+    const double elongation = elongation_by_vectors(values_of(orbit_record(ECCENTRICITY_ONE)));
+    ASSERT_TRUE(std::isfinite(elongation));
+
+    const FilterRun all = run_with(database, {});
+    EXPECT_EQ(all.summary, counts(2, 1));
+    EXPECT_EQ(all.names, std::vector<std::string>{"One"});
+    EXPECT_EQ(run_with(database, {"-e", std::to_string(elongation - 1e-3)}).names,
+              std::vector<std::string>{"One"});
+    EXPECT_EQ(run_with(database, {"-e", std::to_string(elongation + 1e-3)}).summary,
+              counts(2, 0));
 }
 
 TEST(FilteredRun, BundledDatabase) {

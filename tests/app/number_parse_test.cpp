@@ -114,11 +114,15 @@ TEST(ParseDecimal, LongOptionValueWithDExponent) {
 
 // strtod reads the same grammar once D and d are spelled e; its alphabet
 // here holds no letters that could form inf, nan or hexadecimal numbers.
+// Text without a number gives +0, as the C standard has it (one C library,
+// MinGW-w64's, returns -0 for a lone minus sign).
 double strtod_oracle(std::string text) {
     for (char& c : text) {
         if (c == 'D' || c == 'd') c = 'e';
     }
-    return std::strtod(text.c_str(), nullptr);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? 0.0 : value;
 }
 
 TEST(ParseNumbers, AgreeWithTheCLibraryOnRandomText) {

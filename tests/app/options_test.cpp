@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_support.hpp"
 
 namespace elkard {
 namespace {
@@ -23,14 +23,9 @@ Parsed parse(std::vector<std::string> args) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* console = ::open_memstream(&text, &size);
-    Parsed parsed{parse_settings(static_cast<int>(args.size()), argv.data(), console), {}};
-    std::fclose(console);
-    parsed.console.assign(text, size);
-    std::free(text);
-    return parsed;
+    const testing::CapturedConsole console;
+    return {parse_settings(static_cast<int>(args.size()), argv.data(), console.file()),
+            console.text()};
 }
 
 const std::string ALL = "Will process all asteroids\n";

@@ -1,27 +1,34 @@
 #include "tests/support/test_support.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace elkard::testing {
 
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "elkard-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    static std::mt19937_64 names(std::random_device{}() ^
+                                 static_cast<std::uint64_t>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "elkard-test-%016llx",
+                      static_cast<unsigned long long>(names()));
+        if (fs::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a scratch directory in " + base.string());
 }
 
 ScratchDir::~ScratchDir() {
@@ -83,72 +90,27 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
-namespace {
+CapturedConsole::CapturedConsole() : file_(std::fopen((dir_ / "console").string().c_str(), "w+b")) {
+    if (file_ == nullptr) throw std::runtime_error("cannot open a console file");
+}
 
-// The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool is
-// run under (valgrind, say), with its options. Empty when unset.
-std::vector<std::string> wrapper_words() {
+CapturedConsole::~CapturedConsole() { std::fclose(file_); }
+
+std::string CapturedConsole::text() const {
+    std::fflush(file_);
+    return read_file(dir_ / "console");
+}
+
+std::vector<std::string> tool_command(const std::vector<std::string>& args) {
+    // The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool
+    // is run under (valgrind, say), with its options.
     std::vector<std::string> words;
     const char* wrapper = std::getenv("ELKARD_TEST_WRAPPER");
     std::istringstream text(wrapper != nullptr ? wrapper : "");
     for (std::string word; text >> word;) words.push_back(word);
-    return words;
-}
-
-}  // namespace
-
-RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
-                         const RunOptions& options) {
-    std::vector<std::string> words = wrapper_words();
-    words.emplace_back(ELKARD_BINARY);
+    words.push_back(fs::absolute(ELKARD_BINARY).string());
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::dup2(pipe_fds[1], STDOUT_FILENO);
-        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::umask(static_cast<mode_t>(options.umask));
-        if (options.file_size_limit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                               static_cast<rlim_t>(options.file_size_limit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (options.open_files_limit >= 0) {
-            const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
-                               static_cast<rlim_t>(options.open_files_limit)};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    return {child, pipe_fds[0]};
-}
-
-RunResult finish_elkard(RunningTool tool, int* term_signal) {
-    RunResult result;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(tool.output_fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        result.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(tool.output_fd);
-    int status = 0;
-    while (::waitpid(tool.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    if (term_signal != nullptr) *term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return result;
+    return words;
 }
 
 RunResult run_elkard(const fs::path& dir, const std::vector<std::string>& args,

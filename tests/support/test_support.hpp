@@ -1,14 +1,28 @@
 // Helpers shared by the tool's tests: scratch directories, files, database
-// records built by hand, and running the built tool as a user would.
+// records built by hand, a captured console, and (tool_process.hpp) running
+// the built tool as a user would.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/tool_process.hpp"
+
 namespace elkard::testing {
+
+// What the tool prints first on every run, and the notices of a run without
+// options.
+inline const std::string BANNER =
+    "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
+inline const std::string DEFAULT_NOTICES =
+    "Will process all asteroids\nWill output asteroids independent of elongation\n";
+
+// The content of an earlier catalogue, which a failed run must leave as it was.
+inline const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
 
 // A fresh empty directory, removed with everything in it at the end of scope.
 class ScratchDir {
@@ -48,38 +62,22 @@ struct Placed {
 };
 std::string make_record(std::initializer_list<Placed> fields);
 
-// Limits and settings for one run of the tool.
-struct RunOptions {
-    long file_size_limit = -1;   // RLIMIT_FSIZE in bytes; -1: none
-    long open_files_limit = -1;  // RLIMIT_NOFILE; -1: none
-    int umask = 022;
+// A console for running parts of the tool in-process: what is written to
+// file() is returned by text().
+class CapturedConsole {
+public:
+    CapturedConsole();
+    ~CapturedConsole();
+    CapturedConsole(const CapturedConsole&) = delete;
+    CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+    [[nodiscard]] std::FILE* file() const noexcept { return file_; }
+    // Everything written so far.
+    [[nodiscard]] std::string text() const;
+
+private:
+    ScratchDir dir_;
+    std::FILE* file_ = nullptr;
 };
-
-struct RunResult {
-    int exit_status = -1;  // -1 when the tool did not exit normally
-    std::string output;    // everything it wrote to standard output
-};
-
-// The built tool started in the background.
-struct RunningTool {
-    int pid = -1;
-    int output_fd = -1;  // read end of its standard output
-};
-
-// Starts the built tool in dir with the given arguments.
-// Notes:
-//   1. When the environment variable ELKARD_TEST_WRAPPER is set, the tool is
-//      run under the program it names, with that program's options (words
-//      split at blanks), e.g. "valgrind -q --error-exitcode=99".
-RunningTool start_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                         const RunOptions& options = {});
-
-// Collects the output of a started tool and waits for it to end.
-//   term_signal: receives the signal that ended it, or 0
-RunResult finish_elkard(RunningTool tool, int* term_signal = nullptr);
-
-// Runs the built tool in dir with the given arguments.
-RunResult run_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                     const RunOptions& options = {});
 
 }  // namespace elkard::testing

@@ -1,0 +1,139 @@
+// Failures provoked from outside the tool, the way a user's machine can
+// produce them on Windows, and what they leave behind: the catalogue held
+// open by another program (the chart program, say), a read-only catalogue,
+// Ctrl-C and a forced end in the middle of a run. Every failure prints one
+// message, exits with a failure status, leaves an earlier catalogue exactly
+// as it was and leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "tests/support/test_support.hpp"
+
+namespace elkard {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::OLD_CATALOGUE;
+using testing::read_file;
+using testing::run_elkard;
+using testing::ScratchDir;
+using testing::write_file;
+
+const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
+const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
+
+// A file opened by this process the way a program opens one it does not want
+// changed under it: readers welcome, no writing, no deleting.
+class HeldOpen {
+public:
+    explicit HeldOpen(const fs::path& path)
+        : handle_(::CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    [[nodiscard]] bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    {
+        const HeldOpen chart(dir / "asteroid.cat");
+        ASSERT_TRUE(chart.held());
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.output, NOTICES + "Unable to write asteroid.cat");
+        EXPECT_EQ(dir.entries(), UNTOUCHED);
+    }
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+
+    // Once the other program lets go, the next run succeeds.
+    EXPECT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
+    EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), 137u);
+}
+
+TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const std::wstring catalogue = (dir / "asteroid.cat").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const auto run = run_elkard(dir.path(), {});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, NOTICES + "Unable to write asteroid.cat");
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
+    EXPECT_NE(::GetFileAttributesW(catalogue.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    ::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be cleaned up
+}
+
+// A Windows database cannot be a pipe that the test keeps waiting, so a run
+// is caught in the middle by its size: the tool is stopped shortly after its
+// temporary catalogue appears (not at once: a forced kill in the microseconds
+// before the file is marked for deletion would leave it). Should a run ever
+// finish first, a database twice as large is tried.
+void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_status) {
+    const std::string sample = testing::sample_database();
+    std::string database;
+    for (int copies = 100; copies <= 1600; copies *= 2) {
+        while (database.size() < copies * sample.size()) database += sample;
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+
+        testing::RunOptions options;
+        options.own_console = true;
+        const testing::RunningTool tool = testing::start_elkard(dir.path(), {"-e", "10"}, options);
+        bool caught = false;
+        for (int look = 0; look < 20000 && !caught; ++look) {
+            caught = dir.entries().size() == 3;
+            if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (caught) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop(tool);
+        }
+        const testing::RunResult run = testing::finish_elkard(tool);
+        ASSERT_TRUE(caught) << "no temporary catalogue appeared; the tool said:\n" << run.output;
+        if (run.exit_status == 0) continue;  // finished before it was stopped
+
+        EXPECT_EQ(run.exit_status, expected_status);
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+        // Windows removes the file when it closes the handles of the ended
+        // process; Wine does so a moment after the process counts as ended.
+        for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(dir.entries(), UNTOUCHED);
+        return;
+    }
+    FAIL() << "every run finished before it could be stopped";
+}
+
+TEST(FaultInjection, ControlCInTheMiddleOfARun) {
+    stop_in_the_middle(testing::interrupt, static_cast<int>(0xC000013Au));  // STATUS_CONTROL_C_EXIT
+}
+
+// Nothing in the tool runs when it is killed: Windows itself removes the
+// temporary catalogue, which was marked for deletion when it was created.
+TEST(FaultInjection, ForcedEndInTheMiddleOfARun) {
+    stop_in_the_middle(testing::kill_outright, 1);
+}
+
+}  // namespace
+}  // namespace elkard

@@ -1,0 +1,69 @@
+// Running the built tool as a separate process, as a user would: in a given
+// directory, with its standard output captured and its exit status seen.
+//
+// Implemented once for POSIX systems (tool_process_posix.cpp) and once for
+// Windows (tool_process_windows.cpp).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace elkard::testing {
+
+// Limits and settings for one run of the tool.
+struct RunOptions {
+    // POSIX only (a run that asks for them elsewhere throws):
+    long file_size_limit = -1;   // RLIMIT_FSIZE in bytes; -1: none
+    long open_files_limit = -1;  // RLIMIT_NOFILE; -1: none
+    int umask = 022;
+    // Windows only: the tool gets a (hidden) console of its own, the one
+    // interrupt() sends Ctrl-C to.
+    bool own_console = false;
+};
+
+struct RunResult {
+    // The exit status; -1 when the tool was ended by a signal (POSIX).
+    // Windows gives every end an exit code, 0xC000013A for Ctrl-C.
+    int exit_status = -1;
+    // Everything it wrote to standard output, with line ends as written
+    // (the CR LF of a Windows text stream read back as LF).
+    std::string output;
+};
+
+// The built tool started in the background.
+struct RunningTool {
+    int pid = -1;
+    std::intptr_t process = -1;  // Windows: the process handle
+    std::intptr_t output = -1;   // read end of its standard output
+};
+
+// Starts the built tool in dir with the given arguments.
+// Notes:
+//   1. When the environment variable ELKARD_TEST_WRAPPER is set, the tool is
+//      run under the program it names, with that program's options (words
+//      split at blanks), e.g. "valgrind -q --error-exitcode=99".
+RunningTool start_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         const RunOptions& options = {});
+
+// Collects the output of a started tool and waits for it to end.
+//   term_signal: receives the signal that ended it (POSIX), or 0
+RunResult finish_elkard(RunningTool tool, int* term_signal = nullptr);
+
+// Runs the built tool in dir with the given arguments.
+RunResult run_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+// Ctrl-C at the tool's console: SIGINT on POSIX systems, a Ctrl-C event on
+// Windows (the tool must have been started with own_console).
+void interrupt(const RunningTool& tool);
+
+// Ends the tool at once, without a chance to react: SIGKILL on POSIX
+// systems, TerminateProcess on Windows.
+void kill_outright(const RunningTool& tool);
+
+// The words of ELKARD_TEST_WRAPPER followed by the tool and its arguments.
+std::vector<std::string> tool_command(const std::vector<std::string>& args);
+
+}  // namespace elkard::testing
