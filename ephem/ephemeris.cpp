@@ -233,17 +233,22 @@ ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>
 
     // Pass 1: the body at jd, for its light-time.
     KeplerLanes ecc = eccentric_anomalies(mean_anomaly, e);
+    KeplerLanes guess;
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
         const OrbitPoint now = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
         const double light_time =
             distance_of(geocentric(sun[lane], now.equatorial)) * LIGHT_DAYS_PER_AU;
-        mean_anomaly[lane] =
+        const double earlier =
             mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane] - light_time);
+        // The body a little earlier on the same orbit: dE/dM = a / r.
+        guess[lane] =
+            ecc[lane] + (earlier - mean_anomaly[lane]) * (el[lane].semimajor_axis / now.radius);
+        mean_anomaly[lane] = earlier;
     }
 
-    // Pass 2: the body when the light left it, a little earlier on the same
-    // orbit: pass 1's solutions are close to the new ones.
-    ecc = eccentric_anomalies(mean_anomaly, e, ecc);
+    // Pass 2: the body when the light left it, its solutions started from the
+    // guesses (they change only the work, not the result).
+    ecc = eccentric_anomalies(mean_anomaly, e, guess);
     ElongationLanes elongation;
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
         const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
