@@ -350,7 +350,8 @@ KeplerLanes solve_batch(const KeplerLanes& mean_anomaly_deg, const KeplerLanes& 
         std::array<bool, N> up;
         for (std::size_t lane = 0; lane < N; ++lane) {
             need[count] = lane;
-            count += static_cast<std::size_t>((low[lane] < ecc[lane]) & (ecc[lane] < high[lane]));
+            const auto above_low = static_cast<std::size_t>(low[lane] < ecc[lane]);
+            count += above_low & static_cast<std::size_t>(ecc[lane] < high[lane]);
             up[lane] = ecc[lane] <= low[lane];
         }
         for (std::size_t q = 0; q < count; ++q) {
