@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/whole_run/kepler_inputs.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/kepler.hpp"
 
 namespace {
@@ -93,7 +94,8 @@ Tally random_pairs(std::uint64_t batches, std::uint64_t seed) {
 }
 
 // Both problems of records first .. first + count, batched as the filter
-// batches them: the first solved alone, the second from the first.
+// batches them: the first solved alone, the second from a guess made from
+// the first.
 Tally database_records(const std::vector<elkard::bench::KeplerInput>& inputs, std::size_t first,
                        std::size_t count) {
     Tally tally;
@@ -110,7 +112,13 @@ Tally database_records(const std::vector<elkard::bench::KeplerInput>& inputs, st
         }
         const ephem::KeplerLanes first_pass = ephem::eccentric_anomalies(m1, e, tally.work);
         check(m1, e, first_pass, tally);
-        check(m2, e, ephem::eccentric_anomalies(m2, e, first_pass, &tally.work), tally);
+        // The guess the ephemeris makes: dE/dM = a / r = 1 / (1 - e cos E).
+        ephem::KeplerLanes guess;
+        for (std::size_t lane = 0; lane < LANES; ++lane) {
+            const double slope = 1.0 - e[lane] * std::cos(first_pass[lane] * ephem::DEG_TO_RAD);
+            guess[lane] = first_pass[lane] + (m2[lane] - m1[lane]) / slope;
+        }
+        check(m2, e, ephem::eccentric_anomalies(m2, e, guess, &tally.work), tally);
     }
     return tally;
 }
