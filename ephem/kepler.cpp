@@ -72,10 +72,11 @@ double to_degrees(double ecc, double flip) noexcept { return ecc * RAD_TO_DEG * 
 //   m - g~(L) > TAU  and  g~(U) - m > TAU,   TAU = 2 delta,
 // settles every step whose midpoint E lies outside it: for E <= L,
 //   g~(E) <= g(E) + delta <= g(L) + delta <= g~(L) + 2 delta < m   (up),
-// and for E >= U, g~(E) >= g(U) - delta >= g~(U) - 2 delta > m    (down):
-// the sides the computed comparison M1 < m takes. The margins are tested as
-// fl(m - g~(L)) > TAU; rounding is monotone and TAU is a double, so the
-// rounded difference exceeds TAU only if the exact one does.
+// and for E >= U, g~(E) >= g(E) - delta >= g(U) - delta >= g~(U) - 2 delta
+// > m (down): the sides the computed comparison M1 < m takes. Every midpoint
+// lies in (0, pi), and L and U are required to lie in [-0.5, 3.5]. The
+// margins are tested as fl(m - g~(L)) > TAU; rounding is monotone and TAU is
+// a double, so the rounded difference exceeds TAU only if the exact one does.
 constexpr double TAU = 0x1p-49;
 constexpr double CERTIFIED_LOW = -0.5;  // where the bound above holds
 constexpr double CERTIFIED_HIGH = 3.5;

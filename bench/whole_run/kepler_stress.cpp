@@ -79,8 +79,8 @@ Tally random_pairs(std::uint64_t batches, std::uint64_t seed) {
     for (std::uint64_t b = 0; b < batches; ++b) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             m[lane] = random.unit() * 1440.0 - 720.0;
-            e[lane] = lane % 2 == 0 ? random.unit()
-                                    : 1.0 - std::ldexp(1.0, -1 - static_cast<int>(random.next() % 52));
+            const int closeness = 1 + static_cast<int>(random.next() % 52);  // 1 - e = 2^-closeness
+            e[lane] = lane % 2 == 0 ? random.unit() : 1.0 - std::ldexp(1.0, -closeness);
             nearby[lane] = m[lane] + (random.unit() - 0.5) * 0.02;
         }
         if (b % 2 == 0) {
@@ -163,12 +163,14 @@ int main(int argc, char* argv[]) {
     bool same = random.differences == 0;
 
     if (argc > 2) {
-        const std::vector<elkard::bench::KeplerInput> inputs = elkard::bench::kepler_inputs(argv[2]);
+        const std::vector<elkard::bench::KeplerInput> inputs =
+            elkard::bench::kepler_inputs(argv[2]);
         const Tally records = on_every_core([&](unsigned part, unsigned parts) {
             // Whole batches per part, so that the batches are the filter's.
             const std::size_t batch_count = (inputs.size() + LANES - 1) / LANES;
             const std::size_t begin = batch_count * part / parts * LANES;
-            const std::size_t end = std::min(inputs.size(), batch_count * (part + 1) / parts * LANES);
+            const std::size_t end =
+                std::min(inputs.size(), batch_count * (part + 1) / parts * LANES);
             return database_records(inputs, begin, end - begin);
         });
         std::printf("%zu records of %s\n", inputs.size(), argv[2]);

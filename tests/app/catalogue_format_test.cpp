@@ -188,7 +188,9 @@ TEST(ConvertRecord, ValuesAreThoseOfTheNumberParsers) {
         CatalogueLine line;
         const RecordValues values = convert_record(record, line);
         // The line shows a NUL as a blank; parse the record's own bytes.
-        const auto text = [&](FieldRange f) { return std::string_view(record.data() + f.offset, f.width); };
+        const auto text = [&](FieldRange f) {
+            return std::string_view(record.data() + f.offset, f.width);
+        };
         namespace rf = record_field;
         ASSERT_EQ(values.epoch_year, parse_int(text(rf::EPOCH_YEAR))) << text(rf::EPOCH_YEAR);
         ASSERT_EQ(values.epoch_month, parse_int(text(rf::EPOCH_MONTH))) << text(rf::EPOCH_MONTH);
