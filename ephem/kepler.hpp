@@ -40,6 +40,8 @@ using KeplerLanes = std::array<double, KEPLER_BATCH>;
 ///      midpoint outside it lies, so only the last few midpoints, those inside
 ///      the bracket, have their sine evaluated, exactly as the single
 ///      solution's steps do. The proof and its margin are in kepler.cpp.
+///      eccentric_anomaly keeps every sine and stays the reference that this
+///      form is checked against.
 ///   2. A lane outside 0 <= e < 1, with a mean anomaly that is not a finite
 ///      number, or whose bracket cannot be proved (an eccentricity very close
 ///      to 1 near perihelion) takes all 53 steps with their sines.
