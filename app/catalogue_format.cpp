@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -61,9 +62,71 @@ void put_number(CatalogueLine& line, int value) {
     if (negative && pos > lc::NUMBER.offset) line[--pos] = '-';
 }
 
-double put_decimal(CatalogueLine& line, FieldRange column, std::string_view text) {
-    put(line, column, text);
-    return parse_decimal(text);
+// parse_int and parse_decimal of a database field, the same values, with a
+// quick path for the shape nearly every field has: blanks, an optional sign,
+// then digits (with at most one point in a decimal) up to the end of the
+// field. Knowing the width lets the compiler lay the loops out flat; any
+// other text goes to the general parsers.
+template <std::size_t WIDTH>
+std::size_t number_start(const char* text, bool& negative) noexcept {
+    std::size_t i = 0;
+    while (i < WIDTH && text[i] == ' ') ++i;
+    negative = i < WIDTH && text[i] == '-';
+    if (i < WIDTH && (text[i] == '-' || text[i] == '+')) ++i;
+    return i;
+}
+
+template <std::size_t WIDTH>
+int field_int(const char* text) noexcept {
+    static_assert(WIDTH <= 9, "the value must fit an int without clamping");
+    bool negative = false;
+    std::size_t i = number_start<WIDTH>(text, negative);
+    if (i == WIDTH) return parse_int({text, WIDTH});
+    int value = 0;
+    for (; i < WIDTH; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit >= 10) return parse_int({text, WIDTH});
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return negative ? -value : value;
+}
+
+template <std::size_t WIDTH>
+double field_decimal(const char* text) noexcept {
+    // As parse_decimal's short form: the digits as a whole number, exact in a
+    // double, divided by an exact power of ten.
+    static_assert(WIDTH <= 15, "the digits must be exact in a double");
+    constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    bool negative = false;
+    std::size_t i = number_start<WIDTH>(text, negative);
+    std::uint64_t digits = 0;
+    std::size_t point = WIDTH;  // none
+    bool any_digit = false;
+    for (; i < WIDTH; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            any_digit = true;
+        } else if (text[i] == '.' && point == WIDTH) {
+            point = i;
+        } else {
+            return parse_decimal({text, WIDTH});
+        }
+    }
+    if (!any_digit) return parse_decimal({text, WIDTH});
+    const double value =
+        static_cast<double>(digits) / POWERS_OF_TEN[point == WIDTH ? 0 : WIDTH - 1 - point];
+    return negative ? -value : value;
+}
+
+// Copies a record field into its line columns and parses it.
+template <FieldRange RECORD, FieldRange LINE>
+double put_decimal(std::span<const char> record, CatalogueLine& line) noexcept {
+    static_assert(RECORD.width == LINE.width);
+    const char* text = record.data() + RECORD.offset;
+    put(line, LINE, {text, RECORD.width});
+    return field_decimal<RECORD.width>(text);
 }
 
 }  // namespace
@@ -81,29 +144,26 @@ RecordValues convert_record(std::span<const char> record, CatalogueLine& line) n
     line.fill(' ');
     RecordValues values;
 
-    put_number(line, parse_int(field(record, rf::NUMBER)));
+    put_number(line, field_int<rf::NUMBER.width>(record.data() + rf::NUMBER.offset));
     put(line, lc::NAME, field(record, rf::NAME));
 
-    const std::string_view year = field(record, rf::EPOCH_YEAR);
-    const std::string_view month = field(record, rf::EPOCH_MONTH);
-    const std::string_view day = field(record, rf::EPOCH_DAY);
-    put(line, lc::EPOCH_YEAR, year);
-    put(line, lc::EPOCH_MONTH, month);
-    put(line, lc::EPOCH_DAY, day);
+    put(line, lc::EPOCH_YEAR, field(record, rf::EPOCH_YEAR));
+    put(line, lc::EPOCH_MONTH, field(record, rf::EPOCH_MONTH));
+    put(line, lc::EPOCH_DAY, field(record, rf::EPOCH_DAY));
     put(line, lc::EPOCH_DAY_FRACTION, EPOCH_DAY_FRACTION_TEXT);
-    values.epoch_year = parse_int(year);
-    values.epoch_month = parse_int(month);
-    values.epoch_day = parse_int(day);
+    values.epoch_year = field_int<rf::EPOCH_YEAR.width>(record.data() + rf::EPOCH_YEAR.offset);
+    values.epoch_month = field_int<rf::EPOCH_MONTH.width>(record.data() + rf::EPOCH_MONTH.offset);
+    values.epoch_day = field_int<rf::EPOCH_DAY.width>(record.data() + rf::EPOCH_DAY.offset);
 
-    values.mean_anomaly = put_decimal(line, lc::MEAN_ANOMALY, field(record, rf::MEAN_ANOMALY));
-    values.semimajor_axis = put_decimal(
-        line, lc::SEMIMAJOR_AXIS,
-        text_at(record, semimajor_axis_offset(record), rf::SEMIMAJOR_AXIS.width));
-    values.eccentricity = put_decimal(line, lc::ECCENTRICITY, field(record, rf::ECCENTRICITY));
-    values.arg_perihelion =
-        put_decimal(line, lc::ARG_PERIHELION, field(record, rf::ARG_PERIHELION));
-    values.node = put_decimal(line, lc::NODE, field(record, rf::NODE));
-    values.inclination = put_decimal(line, lc::INCLINATION, field(record, rf::INCLINATION));
+    values.mean_anomaly = put_decimal<rf::MEAN_ANOMALY, lc::MEAN_ANOMALY>(record, line);
+    // The semimajor axis starts where its value does (see SEMIMAJOR_AXIS_FIELD).
+    const char* axis = record.data() + semimajor_axis_offset(record);
+    put(line, lc::SEMIMAJOR_AXIS, {axis, rf::SEMIMAJOR_AXIS.width});
+    values.semimajor_axis = field_decimal<rf::SEMIMAJOR_AXIS.width>(axis);
+    values.eccentricity = put_decimal<rf::ECCENTRICITY, lc::ECCENTRICITY>(record, line);
+    values.arg_perihelion = put_decimal<rf::ARG_PERIHELION, lc::ARG_PERIHELION>(record, line);
+    values.node = put_decimal<rf::NODE, lc::NODE>(record, line);
+    values.inclination = put_decimal<rf::INCLINATION, lc::INCLINATION>(record, line);
 
     put(line, lc::ABS_MAGNITUDE, field(record, rf::ABS_MAGNITUDE));
     put(line, lc::SLOPE, field(record, rf::SLOPE));

@@ -33,6 +33,12 @@ Obliquity obliquity_at(double equinox_jd) noexcept {
     return {std::sin(obliquity), std::cos(obliquity)};
 }
 
+// The same, worked out once for the equinox that every catalogue orbit has.
+Obliquity obliquity_of_elements_equinox() noexcept {
+    static const Obliquity obliquity = obliquity_at(ELEMENTS_EQUINOX_JD);
+    return obliquity;
+}
+
 // Heliocentric equatorial position: x = r a_x sin(A_x + omega + v), the
 // amplitudes and phases taking the orbit plane into the equatorial frame.
 struct OrbitPlane {
@@ -91,12 +97,17 @@ struct OrbitPoint {
     Vector3 equatorial;   // heliocentric, AU
 };
 
-// The point of the orbit with eccentric anomaly ecc_deg (degrees).
-OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double ecc_deg) noexcept {
+// sqrt((1 + e) / (1 - e)), the factor between tan(E / 2) and tan(v / 2).
+double half_angle_factor(double e) noexcept { return std::sqrt((1.0 + e) / (1.0 - e)); }
+
+// The point of the orbit with eccentric anomaly ecc_deg (degrees); factor is
+// half_angle_factor(el.eccentricity).
+OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double factor,
+                       double ecc_deg) noexcept {
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
     const double ecc = ecc_deg * DEG_TO_RAD;
-    const double v = 2.0 * std::atan(std::sqrt((1.0 + e) / (1.0 - e)) * std::tan(ecc / 2.0));
+    const double v = 2.0 * std::atan(factor * std::tan(ecc / 2.0));
     const double r = a * (1.0 - e * std::cos(ecc));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
@@ -158,8 +169,9 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
     EphemerisResult out{};
 
     // Pass 1: the body at jd.
+    const double factor = half_angle_factor(e);
     const OrbitPoint now = orbit_point(
-        el, orbit.plane, eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd), e));
+        el, orbit.plane, factor, eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd), e));
     out.helio_eq_x = now.equatorial.x;
     out.helio_eq_y = now.equatorial.y;
     out.helio_eq_z = now.equatorial.z;
@@ -184,7 +196,7 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
 
     // Pass 2: the body when the light left it; the Sun stays at jd.
     const OrbitPoint then = orbit_point(
-        el, orbit.plane,
+        el, orbit.plane, factor,
         eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd - light_time), e));
     const Sighting astrometric = sight(sun, then.equatorial);
     out.astrometric_ra = astrometric.ra_hours;
@@ -205,33 +217,41 @@ ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>
     // compute_ephemeris, with the two Kepler solutions of all lanes solved
     // side by side.
     OrbitSetUp orbit[ELONGATION_BATCH];
+    double factor[ELONGATION_BATCH];
     KeplerLanes mean_anomaly;
     KeplerLanes e;
-    Obliquity obliquity = obliquity_at(el[0].equinox_jd);
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        if (lane > 0 && !(el[lane].equinox_jd == el[lane - 1].equinox_jd)) {
-            obliquity = obliquity_at(el[lane].equinox_jd);
-        }
+        const double equinox = el[lane].equinox_jd;
+        const Obliquity obliquity = equinox == ELEMENTS_EQUINOX_JD
+                                        ? obliquity_of_elements_equinox()
+                                        : obliquity_at(equinox);
         orbit[lane] = set_up(el[lane], obliquity);
         mean_anomaly[lane] = mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane]);
         e[lane] = el[lane].eccentricity;
+        factor[lane] = half_angle_factor(e[lane]);
     }
 
     // Pass 1: the body at jd, for its light-time.
     KeplerLanes ecc = eccentric_anomalies(mean_anomaly, e);
+    KeplerLanes guess;
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        const OrbitPoint now = orbit_point(el[lane], orbit[lane].plane, ecc[lane]);
+        const OrbitPoint now = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
         const double light_time =
             distance_of(geocentric(sun[lane], now.equatorial)) * LIGHT_DAYS_PER_AU;
-        mean_anomaly[lane] =
+        const double earlier =
             mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane] - light_time);
+        // The body a little earlier on the same orbit: dE/dM = a / r.
+        guess[lane] =
+            ecc[lane] + (earlier - mean_anomaly[lane]) * (el[lane].semimajor_axis / now.radius);
+        mean_anomaly[lane] = earlier;
     }
 
-    // Pass 2: the body when the light left it.
-    ecc = eccentric_anomalies(mean_anomaly, e);
+    // Pass 2: the body when the light left it, its solutions started from the
+    // guesses (they change only the work, not the result).
+    ecc = eccentric_anomalies(mean_anomaly, e, guess);
     ElongationLanes elongation;
     for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, ecc[lane]);
+        const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
         const double distance = distance_of(geocentric(sun[lane], then.equatorial));
         elongation[lane] = triangle_angle(sun_distance_of(sun[lane]), distance, then.radius);
     }

@@ -3,9 +3,10 @@
 // in [0, 180] or not a number (and a number for any ordinary elliptic orbit),
 // the same bits on a second call, the same values with the Sun handed in, and
 // a Kepler solution that is always finite. The batch forms (Kepler solver,
-// elongation, the filter's decisions with the Sun remembered per epoch) give
-// bit for bit what the single forms give, lane by lane (any not-a-number
-// matching any other, see same_value).
+// with and without a guess, elongation, the filter's decisions with the Sun
+// remembered per epoch) give bit for bit what the single forms give, lane by
+// lane (for the elongation any not-a-number matching any other, see
+// same_value).
 //
 // Input: a mode byte, a count byte, a minimum elongation (8 bytes), then up
 // to eight lanes of eight 64-bit words; missing bytes are zero. Each lane
@@ -190,17 +191,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const ephem::KeplerLanes eccentricities =
         lane_values([](const Lane& l) { return l.el.eccentricity; });
+    // The batch form's shortcut is also given guesses: another set's
+    // solutions (the kind the ephemeris passes) and arbitrary values.
+    const ephem::KeplerLanes arbitrary_guesses =
+        lane_values([](const Lane& l) { return l.el.node; });
+    ephem::KeplerLanes previous = arbitrary_guesses;
     for (const ephem::KeplerLanes& mean_anomalies :
          {lane_values([](const Lane& l) { return l.el.semimajor_axis; }),
           lane_values([](const Lane& l) { return l.el.inclination; }),
           lane_values([](const Lane& l) { return (l.jd - l.el.perihelion_jd) * 0.9856076686; })}) {
         const ephem::KeplerLanes batch = ephem::eccentric_anomalies(mean_anomalies, eccentricities);
+        const ephem::KeplerLanes from_previous =
+            ephem::eccentric_anomalies(mean_anomalies, eccentricities, previous);
+        const ephem::KeplerLanes from_arbitrary =
+            ephem::eccentric_anomalies(mean_anomalies, eccentricities, arbitrary_guesses);
         for (std::size_t i = 0; i < LANES; ++i) {
             const double single = ephem::eccentric_anomaly(mean_anomalies[i], eccentricities[i]);
             FUZZ_REQUIRE(std::isfinite(single));
             FUZZ_REQUIRE(std::fabs(single) <= 180.0);
-            FUZZ_REQUIRE(same_value(batch[i], single));
+            // The shortcut never changes a bit, not-a-number included: the
+            // solution is always a number.
+            FUZZ_REQUIRE(same_bits(batch[i], single));
+            FUZZ_REQUIRE(same_bits(from_previous[i], single));
+            FUZZ_REQUIRE(same_bits(from_arbitrary[i], single));
         }
+        previous = batch;
     }
 
     // The elongation of eight orbits at once.

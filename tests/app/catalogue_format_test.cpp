@@ -1,11 +1,16 @@
 // The cut from database record to catalogue line, checked column by column
-// against lines written out by hand.
+// against lines written out by hand; its values against the general number
+// parsers on random field text.
 #include "app/catalogue_format.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 
+#include "app/number_parse.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -146,6 +151,63 @@ TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
     EXPECT_EQ(values.epoch_year, 99);
     EXPECT_EQ(values.epoch_month, 1);
     EXPECT_EQ(values.epoch_day, 2);
+}
+
+}  // namespace
+}  // namespace elkard
+
+namespace elkard {
+namespace {
+
+// convert_record parses its fields by a quicker path than parse_int and
+// parse_decimal; the values must be theirs, bit for bit, on the usual shapes
+// (blanks, sign, digits, one point) and on anything else.
+TEST(ConvertRecord, ValuesAreThoseOfTheNumberParsers) {
+    const std::string alphabet = "0123456789 .+-eEdDx\t"s + '\0';
+    const std::string digits = "0123456789";
+    std::mt19937 random(3);
+    const auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    std::string record = testing::records_of(testing::sample_database())[0];
+    for (int trial = 0; trial < 20000; ++trial) {
+        for (std::size_t offset = 106; offset < 181; ++offset) {
+            // Half the records hold right-aligned numbers, half anything.
+            record[offset] = trial % 2 == 0 ? pick(alphabet) : pick(digits);
+        }
+        if (trial % 2 == 1) {
+            for (const FieldRange f : {record_field::MEAN_ANOMALY, record_field::NODE,
+                                       record_field::ECCENTRICITY, record_field::EPOCH_DAY}) {
+                const std::size_t lead = random() % f.width;
+                for (std::size_t i = 0; i < lead; ++i) record[f.offset + i] = ' ';
+                if (random() % 2) record[f.offset + lead + random() % (f.width - lead)] = '.';
+                if (lead > 0 && random() % 3 == 0) record[f.offset + lead - 1] = pick("+-");
+            }
+        }
+        CatalogueLine line;
+        const RecordValues values = convert_record(record, line);
+        // The line shows a NUL as a blank; parse the record's own bytes.
+        const auto text = [&](FieldRange f) {
+            return std::string_view(record.data() + f.offset, f.width);
+        };
+        namespace rf = record_field;
+        ASSERT_EQ(values.epoch_year, parse_int(text(rf::EPOCH_YEAR))) << text(rf::EPOCH_YEAR);
+        ASSERT_EQ(values.epoch_month, parse_int(text(rf::EPOCH_MONTH))) << text(rf::EPOCH_MONTH);
+        ASSERT_EQ(values.epoch_day, parse_int(text(rf::EPOCH_DAY))) << text(rf::EPOCH_DAY);
+        ASSERT_TRUE(same(values.mean_anomaly, parse_decimal(text(rf::MEAN_ANOMALY))))
+            << text(rf::MEAN_ANOMALY);
+        ASSERT_TRUE(same(values.eccentricity, parse_decimal(text(rf::ECCENTRICITY))))
+            << text(rf::ECCENTRICITY);
+        ASSERT_TRUE(same(values.arg_perihelion, parse_decimal(text(rf::ARG_PERIHELION))))
+            << text(rf::ARG_PERIHELION);
+        ASSERT_TRUE(same(values.node, parse_decimal(text(rf::NODE)))) << text(rf::NODE);
+        ASSERT_TRUE(same(values.inclination, parse_decimal(text(rf::INCLINATION))))
+            << text(rf::INCLINATION);
+        const std::string_view axis(record.data() + semimajor_axis_offset(record),
+                                    rf::SEMIMAJOR_AXIS.width);
+        ASSERT_TRUE(same(values.semimajor_axis, parse_decimal(axis))) << axis;
+    }
 }
 
 }  // namespace
