@@ -5,10 +5,6 @@
 #include "app/catalogue_format.hpp"
 
 namespace elkard {
-namespace {
-
-
-}  // namespace
 
 std::size_t detect_record_length(std::span<const char> head) noexcept {
     const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the first line end

@@ -1,15 +1,13 @@
 # Runs the Windows tool (under its emulator) and a native build of the tool on
 # the same database with the same options, and fails unless both write the
 # same catalogue byte for byte and print the same messages.
-#   cmake -DWINDOWS_TOOL=<elkard.exe> -DRUNNER=<a|b> -DNATIVE_TOOL=<elkard>
+#   cmake -DWINDOWS_TOOL=<elkard.exe> -DEMULATOR=<its emulator> -DNATIVE_TOOL=<elkard>
 #         -DDATABASE=<elkard.dat> -DWORK_DIR=<dir> -P same_catalogues.cmake
-# RUNNER, words separated by "|", is put before the Windows tool. Without a
-# native tool the test is skipped (exit status 77).
+# Without a native tool the test is skipped (exit status 77).
 if(NOT EXISTS "${NATIVE_TOOL}")
   message("no native tool at ${NATIVE_TOOL}: build one first (cmake --workflow --preset test)")
   cmake_language(EXIT 77)
 endif()
-string(REPLACE "|" ";" runner "${RUNNER}")
 
 # The options of each run, "|" between the words.
 set(runs "none" "-e|0" "-e|10" "-e|30" "-e|45" "-e|60" "-e|90" "-e|120" "-e|150" "-e|170"
@@ -27,7 +25,7 @@ foreach(run IN LISTS runs)
     file(MAKE_DIRECTORY "${dir}")
     file(COPY_FILE "${DATABASE}" "${dir}/elkard.dat")
     if(side STREQUAL "windows")
-      set(command ${runner} "${WINDOWS_TOOL}")
+      set(command ${EMULATOR} "${WINDOWS_TOOL}")
     else()
       set(command "${NATIVE_TOOL}")
     endif()

@@ -1,10 +1,9 @@
 # Runs two programs and fails unless they print the same, non-empty output.
-#   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir> [-DRUNNER=<a|b>] -P compare_outputs.cmake
-# RUNNER, words separated by "|", is put before each program (an emulator).
+#   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir>
+#         [-DEMULATOR=<program to run them under>] -P compare_outputs.cmake
 # On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
-string(REPLACE "|" ";" runner "${RUNNER}")
 foreach(which FIRST SECOND)
-  execute_process(COMMAND ${runner} "${${which}}"
+  execute_process(COMMAND ${EMULATOR} "${${which}}"
     OUTPUT_VARIABLE output_${which}
     RESULT_VARIABLE status_${which})
   if(NOT status_${which} EQUAL 0)
