@@ -34,7 +34,7 @@ bool convert_records(RecordReader& database, std::size_t record_length,
     std::array<CatalogueLine, FILTER_BATCH> lines;
     std::array<RecordValues, FILTER_BATCH> values;
     std::array<bool, FILTER_BATCH> keep{};
-    SunMemory suns;
+    SunCache suns;
     for (;;) {
         std::size_t count = 0;
         while (count < FILTER_BATCH &&

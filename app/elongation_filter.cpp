@@ -32,20 +32,32 @@ bool keep_record(const RecordValues& values, double min_elongation) noexcept {
     return ephem::elongation_at(epoch_jd, orbit_of(values, epoch_jd)) >= min_elongation;
 }
 
-ephem::Vector3 SunMemory::at(double jd) noexcept {
+ephem::Vector3 SunCache::at(double jd) noexcept {
     // Compared as bits: one epoch is one Julian Day, and a not-a-number day
     // still finds its entry.
     const std::uint64_t key = std::bit_cast<std::uint64_t>(jd);
     constexpr std::uint64_t SPREAD = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
-    Entry& entry = entries_[static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS))];
-    if (!entry.filled || entry.key != key) {
-        entry = {key, true, ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD)};
+    constexpr std::size_t MASK = PLACES - 1;
+    std::size_t place = static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS));
+    while (taken_[place]) {
+        if (keys_[place] == key) return suns_[place];
+        place = (place + 1) & MASK;
     }
-    return entry.sun;
+    if (count_ == PLACES / 2) {  // start afresh: the probe runs stay short
+        taken_.fill(false);
+        count_ = 0;
+        place = static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS));
+    }
+    taken_[place] = true;
+    keys_[place] = key;
+    suns_[place] = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+    ++count_;
+    ++computed_;
+    return suns_[place];
 }
 
 void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
-                  double min_elongation, SunMemory& suns,
+                  double min_elongation, SunCache& suns,
                   std::array<bool, FILTER_BATCH>& keep) noexcept {
     std::array<ephem::OrbitElements, FILTER_BATCH> elements;
     ephem::ElongationLanes epoch;

@@ -33,25 +33,31 @@ double epoch_of(const RecordValues& values) noexcept;
 //      exactly 0, kept only when min_elongation is 0.
 bool keep_record(const RecordValues& values, double min_elongation) noexcept;
 
-// The Sun's position for the epochs met so far. A database holds few
-// distinct epochs (hundreds among a million records), interleaved, and the
-// Sun costs as much as the rest of an elongation.
-class SunMemory {
+// The Sun's position for the epochs met so far, each computed once. A
+// database holds few distinct epochs (hundreds among a million records),
+// interleaved, and the Sun costs as much as the rest of an elongation.
+class SunCache {
 public:
     // Geocentric Sun at jd, FK5 equator and equinox of ELEMENTS_EQUINOX_JD:
     // exactly ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD).
+    // Notes:
+    //   1. An open-addressing table: a lookup is a multiplication, a shift
+    //      and, mostly, one comparison. When half its places are taken it is
+    //      emptied and fills again, so that a file of ever new epochs still
+    //      finds every lookup short.
     ephem::Vector3 at(double jd) noexcept;
 
+    // How many times the Sun was computed (for the tests and benchmarks).
+    [[nodiscard]] std::uint64_t computed() const noexcept { return computed_; }
+
 private:
-    // Each epoch has one place, chosen by its bits; a newcomer takes the
-    // place over. 1024 places make two epochs that share one rare.
-    static constexpr unsigned PLACE_BITS = 10;
-    struct Entry {
-        std::uint64_t key = 0;  // bits of the Julian Day
-        bool filled = false;
-        ephem::Vector3 sun{};
-    };
-    std::array<Entry, std::size_t{1} << PLACE_BITS> entries_{};
+    static constexpr unsigned PLACE_BITS = 11;
+    static constexpr std::size_t PLACES = std::size_t{1} << PLACE_BITS;
+    std::array<std::uint64_t, PLACES> keys_{};  // bits of the Julian Day
+    std::array<bool, PLACES> taken_{};
+    std::array<ephem::Vector3, PLACES> suns_{};
+    std::size_t count_ = 0;
+    std::uint64_t computed_ = 0;
 };
 
 // How many records keep_records decides at once.
@@ -63,7 +69,7 @@ inline constexpr std::size_t FILTER_BATCH = ephem::ELONGATION_BATCH;
 //   count:  1 to FILTER_BATCH
 //   keep:   receives the decision for each of the first count records
 void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
-                  double min_elongation, SunMemory& suns,
+                  double min_elongation, SunCache& suns,
                   std::array<bool, FILTER_BATCH>& keep) noexcept;
 
 }  // namespace elkard

@@ -60,7 +60,7 @@ BENCHMARK(BM_keep_record);
 // The tool's decision: batches, the Sun remembered; items are records.
 void BM_keep_records(benchmark::State& state) {
     const auto values = sample_values();
-    elkard::SunMemory suns;
+    elkard::SunCache suns;
     std::array<elkard::RecordValues, elkard::FILTER_BATCH> batch;
     std::array<bool, elkard::FILTER_BATCH> keep{};
     std::size_t i = 0;

@@ -159,7 +159,7 @@ ephem::Vector3 check_lane(const Lane& lane) {
 
 // The Sun remembered across inputs, so that its places fill up and are taken
 // over as a long run of a database would do.
-elkard::SunMemory remembered_suns;
+elkard::SunCache remembered_suns;
 
 }  // namespace
 
@@ -229,8 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // epoch remembered (afresh, and across inputs).
     std::array<elkard::RecordValues, LANES> records;
     for (std::size_t i = 0; i < LANES; ++i) records[i] = lanes[i].record;
-    elkard::SunMemory fresh_suns;
-    for (elkard::SunMemory* memory : {&fresh_suns, &remembered_suns}) {
+    elkard::SunCache fresh_suns;
+    for (elkard::SunCache* memory : {&fresh_suns, &remembered_suns}) {
         std::array<bool, LANES> keep{};
         elkard::keep_records(records, count, min_elongation, *memory, keep);
         for (std::size_t i = 0; i < count; ++i) {

@@ -201,8 +201,8 @@ TEST(KeepRecord, BundledDatabaseAgreesWithASecondRoute) {
 
 // --- the fast path: batches and the remembered Sun ----------------------------
 
-TEST(SunMemory, GivesTheSunOfEachEpochExactly) {
-    SunMemory suns;
+TEST(SunCache, GivesTheSunOfEachEpochExactly) {
+    SunCache suns;
     // Runs of one date interleaved with others, more dates than fit without
     // replacement, a not-a-number and two zeros.
     std::vector<double> dates;
@@ -220,12 +220,30 @@ TEST(SunMemory, GivesTheSunOfEachEpochExactly) {
     }
 }
 
+// The bundled database's records, repeated and interleaved as a large file
+// has them: each distinct epoch costs one Sun.
+TEST(SunCache, ComputesEachEpochOnce) {
+    std::vector<double> epochs;
+    for (const std::string& record : testing::records_of(testing::sample_database())) {
+        epochs.push_back(epoch_of(values_of(record)));
+    }
+    std::vector<double> distinct = epochs;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    ASSERT_GT(distinct.size(), 10u);
+    SunCache suns;
+    for (int round = 0; round < 20; ++round) {
+        for (const double jd : epochs) suns.at(jd);
+    }
+    EXPECT_EQ(suns.computed(), distinct.size());
+}
+
 // Every record's decision from the batch equals keep_record's, in every lane
 // position and for every batch size.
 void expect_batches_match(const std::vector<std::string>& records, double min_elongation) {
     std::vector<RecordValues> values;
     for (const std::string& record : records) values.push_back(values_of(record));
-    SunMemory suns;
+    SunCache suns;
     for (std::size_t count = 1; count <= FILTER_BATCH; ++count) {
         for (std::size_t first = 0; first < values.size(); first += count) {
             std::array<RecordValues, FILTER_BATCH> batch{};
@@ -263,7 +281,7 @@ std::vector<std::string> damaged_records(std::size_t count) {
 TEST(KeepRecords, BatchElongationsAreThePlainOnes) {
     for (const auto& records :
          {testing::records_of(testing::sample_database()), damaged_records(500)}) {
-        SunMemory suns;
+        SunCache suns;
         for (std::size_t first = 0; first < records.size(); first += FILTER_BATCH) {
             std::array<ephem::OrbitElements, FILTER_BATCH> el{};
             ephem::ElongationLanes jd{};
