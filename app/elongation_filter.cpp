@@ -59,9 +59,9 @@ ephem::Vector3 SunCache::at(double jd) noexcept {
 void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
                   double min_elongation, SunCache& suns,
                   std::array<bool, FILTER_BATCH>& keep) noexcept {
-    std::array<ephem::OrbitElements, FILTER_BATCH> elements;
-    ephem::ElongationLanes epoch;
-    std::array<ephem::Vector3, FILTER_BATCH> sun;
+    ephem::PredicateOrbits elements;
+    ephem::PredicateLanes epoch;
+    ephem::PredicateSuns sun;
     for (std::size_t lane = 0; lane < FILTER_BATCH; ++lane) {
         if (lane < count) {
             epoch[lane] = epoch_of(values[lane]);
@@ -73,10 +73,9 @@ void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::siz
             sun[lane] = sun[0];
         }
     }
-    const ephem::ElongationLanes elongation = ephem::elongations_at(elements, epoch, sun);
-    for (std::size_t lane = 0; lane < count; ++lane) {
-        keep[lane] = elongation[lane] >= min_elongation;
-    }
+    const ephem::PredicateDecisions decisions =
+        ephem::elongations_at_least(elements, epoch, sun, min_elongation);
+    for (std::size_t lane = 0; lane < count; ++lane) keep[lane] = decisions[lane];
 }
 
 }  // namespace elkard

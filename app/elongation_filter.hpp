@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/catalogue_format.hpp"
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 
 namespace elkard {
@@ -61,7 +62,7 @@ private:
 };
 
 // How many records keep_records decides at once.
-inline constexpr std::size_t FILTER_BATCH = ephem::ELONGATION_BATCH;
+inline constexpr std::size_t FILTER_BATCH = ephem::PREDICATE_BATCH;
 
 // keep_record for up to FILTER_BATCH records at once, with the Sun taken from
 // suns: the same decisions, several times faster.

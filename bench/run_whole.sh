@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: times `elkard -e 30` on large generated databases
-# against the Kepler time of the same database (the two Kepler solutions of
-# every record, one after the other), alternating the two, and prints the
-# median ratio and the peak memory.
+# Whole-run benchmark: times elkard with -e 30 and without -e on large
+# generated databases against the conversion floor (the tool built with a
+# filter that keeps every record and computes nothing: the same reading,
+# cutting and writing), alternating floor and tool, and prints the median
+# wall time of each, the median of the per-pair ratios and the peak memory.
 #
 #   bash bench/run_whole.sh [repetitions]      (default 5)
 #
@@ -15,10 +16,14 @@ work=${ELKARD_BENCH_DIR:-/tmp/elkard-bench}
 cmake --workflow --preset release >/dev/null
 build=build/release
 elkard=$PWD/$build/elkard
+floor=$PWD/$build/bench/whole_run/conversion_floor
 
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Prints "wall peak-KiB" of one run in the current directory.
+timed() { /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1; }
 
 for count in 142000 1420000; do
   dir=$work/$count
@@ -26,21 +31,22 @@ for count in 142000 1420000; do
   if [ ! -s "$dir/elkard.dat" ]; then
     "$build/bench/whole_run/make_database" examples/elkard.dat "$count" "$dir/elkard.dat"
   fi
-  ratios=() walls=() cpus=() rsss=() keplers=()
-  for ((i = 1; i <= repetitions; i++)); do
-    stats=$(cd "$dir" && /usr/bin/time -f '%e %U %S %M' "$elkard" -e 30 2>&1 >/dev/null | tail -n 1)
-    read -r wall user sys rss <<<"$stats"
-    kepler=$("$build/bench/whole_run/kepler_time" "$dir/elkard.dat" | sed -n 's/.*Kepler time \([0-9.]*\) s.*/\1/p')
-    walls+=("$wall") cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
-    rsss+=("$rss") keplers+=("$kepler")
-    ratios+=("$(awk -v w="$wall" -v k="$kepler" 'BEGIN { printf "%.3f", w / k }')")
+  for option in "-e 30" "without -e"; do
+    args=()
+    [ "$option" = "without -e" ] || read -r -a args <<<"$option"
+    ratios=() walls=() floors=() rsss=()
+    for ((i = 1; i <= repetitions; i++)); do
+      read -r floor_wall _ <<<"$(cd "$dir" && timed "$floor" "${args[@]}")"
+      read -r wall rss <<<"$(cd "$dir" && timed "$elkard" "${args[@]}")"
+      walls+=("$wall") floors+=("$floor_wall") rsss+=("$rss")
+      ratios+=("$(awk -v w="$wall" -v f="$floor_wall" 'BEGIN { printf "%.3f", w / f }')")
+    done
+    printf '%8d records, %-10s: elkard %s s, floor %s s (medians), ratio median %s (runs: %s), peak RSS %s KiB\n' \
+      "$count" "$option" \
+      "$(printf '%s\n' "${walls[@]}" | median)" \
+      "$(printf '%s\n' "${floors[@]}" | median)" \
+      "$(printf '%s\n' "${ratios[@]}" | median)" \
+      "${ratios[*]}" \
+      "$(printf '%s\n' "${rsss[@]}" | sort -n | tail -n 1)"
   done
-  printf '%8d records: elkard wall %s s (median), cpu %s s, Kepler time %s s, peak RSS %s KiB; ratio median %s (runs: %s)\n' \
-    "$count" \
-    "$(printf '%s\n' "${walls[@]}" | median)" \
-    "$(printf '%s\n' "${cpus[@]}" | median)" \
-    "$(printf '%s\n' "${keplers[@]}" | median)" \
-    "$(printf '%s\n' "${rsss[@]}" | sort -n | tail -n 1)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)" \
-    "${ratios[*]}"
 done

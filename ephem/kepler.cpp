@@ -23,32 +23,6 @@ constexpr double START_STEP = 0.7853981633974483;  // pi / 4
 // without an undefined conversion.
 int whole_turns(double f) noexcept { return f < 2147483648.0 ? static_cast<int>(f) : INT_MIN; }
 
-// The mean anomaly brought into [0, pi], with the sign that undoes the fold.
-struct ReducedAnomaly {
-    double m;     // rad
-    double flip;  // +1 or -1
-};
-
-ReducedAnomaly reduce(double mean_anomaly_deg) noexcept {
-    double m = mean_anomaly_deg * DEG_TO_RAD;
-
-    // Remove whole turns, keeping the sign, then bring into [0, 2 pi].
-    const double sign = m < 0.0 ? -1.0 : 1.0;
-    const double f = std::fabs(m) / TWO_PI;
-    m = (f - static_cast<double>(whole_turns(f))) * 2.0 * PI * sign;
-    if (m < 0.0) {
-        m = m + TWO_PI;
-    }
-
-    // The equation is odd in M and E: solve in [0, pi] and restore the sign.
-    double flip = 1.0;
-    if (m > PI) {
-        flip = -1.0;
-        m = TWO_PI - m;
-    }
-    return {m, flip};
-}
-
 // One bisection step: the value of M at ecc decides the side.
 double bisect(double ecc, double e, double m, double step) noexcept {
     const double m1 = ecc - e * std::sin(ecc);
@@ -125,7 +99,7 @@ Pair magnitude(Pair x) noexcept {
     return std::bit_cast<Pair>(std::bit_cast<PairMask>(x) & ALL_BUT_SIGN);
 }
 
-// reduce() for every lane, without its branches: the same operations on the
+// reduce_mean_anomaly() for every lane, without its branches: the same operations on the
 // same values, so the same bits.
 void reduce_lanes(const KeplerLanes& mean_anomaly_deg, Pairs& m, Pairs& flip) noexcept {
     using IntPair = std::int32_t __attribute__((vector_size(8)));
@@ -376,8 +350,28 @@ KeplerLanes solve_batch(const KeplerLanes& mean_anomaly_deg, const KeplerLanes& 
 
 }  // namespace
 
+ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
+    double m = mean_anomaly_deg * DEG_TO_RAD;
+
+    // Remove whole turns, keeping the sign, then bring into [0, 2 pi].
+    const double sign = m < 0.0 ? -1.0 : 1.0;
+    const double f = std::fabs(m) / TWO_PI;
+    m = (f - static_cast<double>(whole_turns(f))) * 2.0 * PI * sign;
+    if (m < 0.0) {
+        m = m + TWO_PI;
+    }
+
+    // The equation is odd in M and E: solve in [0, pi] and restore the sign.
+    double flip = 1.0;
+    if (m > PI) {
+        flip = -1.0;
+        m = TWO_PI - m;
+    }
+    return {m, flip};
+}
+
 double eccentric_anomaly(double mean_anomaly_deg, double e) noexcept {
-    const ReducedAnomaly reduced = reduce(mean_anomaly_deg);
+    const ReducedAnomaly reduced = reduce_mean_anomaly(mean_anomaly_deg);
     double ecc = START;
     double step = START_STEP;
     for (int i = 0; i < BISECTION_STEPS; ++i) {

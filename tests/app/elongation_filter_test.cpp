@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "app/number_parse.hpp"
+#include "bench/whole_run/orbit_samples.hpp"
 #include "ephem/calendar.hpp"
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -312,6 +315,188 @@ TEST(KeepRecords, BatchesDecideAsSingleRecords) {
     for (const double threshold : {0.0, 30.0, 120.0}) expect_batches_match(records, threshold);
     expect_batches_match(damaged_records(300), 0.0);
     expect_batches_match(damaged_records(300), 45.0);
+}
+
+// --- decisions at the edge ----------------------------------------------------
+//
+// Orbits where the predicate is least sure, each decided at its own exact
+// elongation (printed with %.17g and read back as -e reads it), one double
+// above and below, 1e-12 and 1e-9 degree above and below: every decision must
+// be the exact one, in every lane.
+
+struct EdgeCase {
+    std::string what;
+    ephem::OrbitElements el;
+    double jd;
+};
+
+constexpr double EPOCH_2022 = 2459800.5;  // 2022 Aug 9
+
+ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
+                                       double mean_anomaly, double jd) {
+    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+    return {a, e, i, w, node, ephem::ELEMENTS_EQUINOX_JD, jd - mean_anomaly / n};
+}
+
+// A body at a heliocentric position, moving as the Earth does.
+EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
+    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
+    return {what, bench::elements_from_state(position, v, jd), jd};
+}
+
+// An orbit whose light-time subtraction jd - tau lies on the boundary between
+// two doubles: the perihelion argument is bisected between two values whose
+// instants differ.
+EdgeCase light_time_on_a_boundary() {
+    const auto instant = [](double w) {
+        const ephem::OrbitElements el = with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
+        return EPOCH_2022 - ephem::compute_ephemeris(el, EPOCH_2022).geometric_light_time;
+    };
+    double low = 10.0;
+    double high = 10.0 + 1e-6;
+    while (instant(low) == instant(high)) high += 1e-6;
+    for (int i = 0; i < 60 && std::nextafter(low, high) != high; ++i) {
+        const double mid = (low + high) / 2;
+        (instant(mid) == instant(low) ? low : high) = mid;
+    }
+    return {"light-time on a rounding boundary",
+            with_mean_anomaly(3.1, 0.2, 12.0, high, 40.0, 80.0, EPOCH_2022), EPOCH_2022};
+}
+
+std::vector<EdgeCase> edge_cases() {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(EPOCH_2022, ephem::ELEMENTS_EQUINOX_JD);
+    const auto along_sun_line = [&](double k) {  // heliocentric: the Earth is -sun
+        return ephem::Vector3{-sun.x * k, -sun.y * k, -sun.z * k};
+    };
+    std::vector<EdgeCase> cases = {
+        {"Ceres", with_mean_anomaly(2.7666, 0.0786, 10.587, 73.53, 80.27, 334.33, EPOCH_2022), EPOCH_2022},
+        {"largest bound: a 2000, e 0.995, angles 3600",
+         with_mean_anomaly(2000.0, 0.995, 3600.0, -3600.0, 3600.0, 0.01, EPOCH_2022), EPOCH_2022},
+        {"a 2000 at aphelion", with_mean_anomaly(2000.0, 0.9, 33.0, 100.0, 20.0, 180.0, EPOCH_2022),
+         EPOCH_2022},
+        {"a just above 2000", with_mean_anomaly(2000.000001, 0.5, 3.0, 10.0, 20.0, 30.0, EPOCH_2022),
+         EPOCH_2022},
+        {"e 0.995 at perihelion", with_mean_anomaly(1.5, 0.995, 5.0, 10.0, 20.0, 1e-7, EPOCH_2022),
+         EPOCH_2022},
+        {"e just above 0.995", with_mean_anomaly(1.5, 0.99500001, 5.0, 10.0, 20.0, 1.0, EPOCH_2022),
+         EPOCH_2022},
+        {"a 0.3", with_mean_anomaly(0.3, 0.1, 5.0, 10.0, 20.0, 250.0, EPOCH_2022), EPOCH_2022},
+        placed("beyond the Earth, opposite the Sun", along_sun_line(1.5), EPOCH_2022),
+        placed("between the Earth and the Sun", along_sun_line(0.5), EPOCH_2022),
+        placed("behind the Sun", along_sun_line(-1.2), EPOCH_2022),
+        light_time_on_a_boundary(),
+        // Outside the domain.
+        {"e exactly 1", with_mean_anomaly(2.5, 1.0, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
+        {"e above 1", with_mean_anomaly(2.5, 1.2, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
+        {"negative e", with_mean_anomaly(2.5, -0.5, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
+        {"negative a", {-1.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
+         EPOCH_2022},
+        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
+        {"huge angle", with_mean_anomaly(2.5, 0.1, 5.0, 1e20, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
+        {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022), EPOCH_2022},
+        {"huge mean anomaly", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 1e300, EPOCH_2022),
+         EPOCH_2022},
+        {"far epoch", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 10.0, 5e6), 5e6},
+        {"another equinox",
+         {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0}, EPOCH_2022},
+    };
+    // Close approaches down to 1e-5 AU, built from a position and a velocity.
+    bench::Random random{11};
+    for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
+        for (int k = 0; k < 3; ++k) {
+            const bench::OrbitAt o = bench::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd});
+        }
+    }
+    return cases;
+}
+
+// The minimum as -e would give it: printed, then read back by the tool's parser.
+double as_typed(double minimum) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", minimum);
+    return parse_decimal(text);
+}
+
+TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const std::vector<EdgeCase> cases = edge_cases();
+    ephem::PredicateWork work;
+    int edges = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const double x = ephem::elongation_at(cases[c].jd, cases[c].el);
+        std::vector<double> minimums = {0.0, -0.0, 1e-300, 90.0, 180.0, 200.0,
+                                        std::numeric_limits<double>::quiet_NaN()};
+        if (!std::isnan(x)) {
+            ASSERT_EQ(as_typed(x), x);
+            minimums.insert(minimums.end(), {as_typed(x), std::nextafter(x, INF),
+                                             std::nextafter(x, -INF), x + 1e-12, x - 1e-12,
+                                             x + 1e-9, x - 1e-9});
+        }
+        // The case in every lane in turn, the others holding the other cases.
+        for (std::size_t lane = 0; lane < ephem::PREDICATE_BATCH; ++lane) {
+            ephem::PredicateOrbits el;
+            ephem::PredicateLanes jd;
+            ephem::PredicateSuns sun;
+            ephem::PredicateLanes exact;
+            for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
+                const EdgeCase& other = cases[(c + cases.size() + i - lane) % cases.size()];
+                el[i] = other.el;
+                jd[i] = other.jd;
+                sun[i] = ephem::sun_equatorial_rectangular(other.jd, other.el.equinox_jd);
+                exact[i] = ephem::elongation_at(other.jd, other.el);
+            }
+            for (const double minimum : minimums) {
+                const ephem::PredicateDecisions keep =
+                    ephem::elongations_at_least(el, jd, sun, minimum, &work);
+                for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
+                    ASSERT_EQ(keep[i], exact[i] >= minimum)
+                        << cases[(c + cases.size() + i - lane) % cases.size()].what << " at "
+                        << minimum << " (elongation " << exact[i] << ")";
+                }
+                ++edges;
+            }
+        }
+    }
+    // The edges were decided exactly, much of the rest by the estimate.
+    EXPECT_GT(work.exact, 0u);
+    EXPECT_GT(work.certified, work.lanes / 4);
+    EXPECT_GT(edges, 1000);
+}
+
+// Where the estimate cannot prove its side it says so: the light-time on a
+// boundary and every orbit outside the domain are not certified, and where it
+// is certified the exact cosine lies within the bound.
+TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
+    for (const EdgeCase& c : edge_cases()) {
+        ephem::PredicateOrbits el;
+        ephem::PredicateLanes jd;
+        ephem::PredicateSuns sun;
+        el.fill(c.el);
+        jd.fill(c.jd);
+        sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
+        const ephem::ElongationEstimate x = ephem::estimate_elongation_cosines(el, jd, sun)[0];
+        const bool outside = c.what.find("above") != std::string::npos ||
+                             c.what.find("e exactly 1") != std::string::npos ||
+                             c.what.find("negative") != std::string::npos ||
+                             c.what.find("zero a") != std::string::npos ||
+                             c.what.find("huge") != std::string::npos ||
+                             c.what.find("infinite") != std::string::npos ||
+                             c.what.find("far epoch") != std::string::npos ||
+                             c.what.find("equinox") != std::string::npos ||
+                             c.what.find("boundary") != std::string::npos;
+        if (outside) {
+            EXPECT_FALSE(x.certified) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(x.certified) << c.what;
+        const double exact = std::cos(ephem::elongation_at(c.jd, c.el) * ephem::DEG_TO_RAD);
+        EXPECT_LE(std::fabs(x.cosine - exact), x.bound / 4) << c.what;
+        EXPECT_LT(x.bound, 1e-8 + 2e-12 / x.distance) << c.what;  // useful: 1/D grows
+    }
 }
 
 // The filter in whole runs of the tool.

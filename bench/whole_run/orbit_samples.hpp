@@ -1,0 +1,159 @@
+// Orbits for the elongation predicate's stress program and tests: random
+// elements of every kind the predicate meets, and close approaches to the
+// Earth built from a position and a velocity.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ephem/calendar.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/frames.hpp"
+
+namespace elkard::bench {
+
+// splitmix64: small, fast and good enough to spread the inputs.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
+    double within(double low, double high) { return low + (high - low) * unit(); }
+};
+
+// An orbit and the instant of its position.
+struct OrbitAt {
+    ephem::OrbitElements el;
+    double jd;
+};
+
+inline constexpr double FIRST_JD = 2415020.5;  // 1900
+inline constexpr double LAST_JD = 2488069.5;   // 2100
+
+// Elements in the catalogue's frame from a heliocentric equatorial position
+// (AU) and velocity (AU per day) at jd.
+inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3 v, double jd) {
+    const double obliquity = ephem::mean_obliquity(ephem::ELEMENTS_EQUINOX_JD) * ephem::DEG_TO_RAD;
+    const double c = std::cos(obliquity);
+    const double s = std::sin(obliquity);
+    const auto to_ecliptic = [&](ephem::Vector3 w) {
+        return ephem::Vector3{w.x, c * w.y + s * w.z, -s * w.y + c * w.z};
+    };
+    p = to_ecliptic(p);
+    v = to_ecliptic(v);
+    const double k = ephem::GAUSS_DEG_PER_DAY * ephem::DEG_TO_RAD;  // rad per day
+    const double mu = k * k;
+    const auto dot = [](ephem::Vector3 a, ephem::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const auto cross = [](ephem::Vector3 a, ephem::Vector3 b) {
+        return ephem::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const double r = std::sqrt(dot(p, p));
+    const ephem::Vector3 h = cross(p, v);
+    const double hn = std::sqrt(dot(h, h));
+    const ephem::Vector3 vh = cross(v, h);
+    const ephem::Vector3 ev{vh.x / mu - p.x / r, vh.y / mu - p.y / r, vh.z / mu - p.z / r};
+    const double e = std::sqrt(dot(ev, ev));
+    const double a = 1.0 / (2.0 / r - dot(v, v) / mu);
+    const double inclination = std::acos(h.z / hn);
+    const double node = std::atan2(h.x, -h.y);
+    const ephem::Vector3 to_node{std::cos(node), std::sin(node), 0.0};
+    const ephem::Vector3 normal_in_plane = cross(ephem::Vector3{h.x / hn, h.y / hn, h.z / hn}, to_node);
+    const double arg_perihelion = std::atan2(dot(ev, normal_in_plane), dot(ev, to_node));
+    const double cos_ecc = (1.0 - r / a) / e;
+    const double sin_ecc = dot(p, v) / (e * std::sqrt(mu * a));
+    const double ecc = std::atan2(sin_ecc, cos_ecc);
+    const double mean_anomaly = (ecc - e * std::sin(ecc)) * ephem::RAD_TO_DEG;
+    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+    return {a,
+            e,
+            inclination * ephem::RAD_TO_DEG,
+            arg_perihelion * ephem::RAD_TO_DEG,
+            node * ephem::RAD_TO_DEG,
+            ephem::ELEMENTS_EQUINOX_JD,
+            jd - mean_anomaly / n};
+}
+
+// A body `distance` AU from the Earth at jd (in a random direction), moving
+// with the Earth's velocity changed by up to `relative_speed` AU per day.
+inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
+    const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const auto direction = [&] {
+        const double z = random.within(-1.0, 1.0);
+        const double angle = random.within(0.0, ephem::TWO_PI);
+        const double across = std::sqrt(1.0 - z * z);
+        return ephem::Vector3{across * std::cos(angle), across * std::sin(angle), z};
+    };
+    const ephem::Vector3 d = direction();
+    const ephem::Vector3 w = direction();
+    const double speed = relative_speed * random.unit();
+    const ephem::Vector3 p{-sun.x + distance * d.x, -sun.y + distance * d.y, -sun.z + distance * d.z};
+    const ephem::Vector3 v{-(after.x - before.x) + speed * w.x, -(after.y - before.y) + speed * w.y,
+                           -(after.z - before.z) + speed * w.z};
+    return {elements_from_state(p, v, jd), jd};
+}
+
+// A random angle in degrees, mostly within one turn, now and then up to ten.
+inline double random_angle(Random& random) {
+    return random.next() % 8 == 0 ? random.within(-3600.0, 3600.0) : random.within(-360.0, 360.0);
+}
+
+// Elements of the estimate's domain, its edges included.
+inline OrbitAt random_orbit_in_domain(Random& random) {
+    const double jd = std::floor(random.within(FIRST_JD, LAST_JD)) + 0.5;
+    double a;
+    double e;
+    switch (random.next() % 8) {
+        case 0:  // distant, eccentric
+            a = random.within(100.0, 2000.0);
+            e = random.within(0.9, 0.995);
+            break;
+        case 1:  // the edges of the domain
+            a = random.next() % 2 == 0 ? 2000.0 : 0.3;
+            e = random.next() % 2 == 0 ? 0.995 : random.unit() * 0.995;
+            break;
+        case 2:  // near the Earth's orbit
+            a = random.within(0.8, 1.3);
+            e = random.within(0.0, 0.3);
+            break;
+        default:  // asteroids of every kind: a log-uniform from 0.3 to 2000 AU
+            a = 0.3 * std::exp(random.unit() * std::log(2000.0 / 0.3));
+            e = random.unit() * 0.995;
+            break;
+    }
+    const double mean_anomaly = random_angle(random);
+    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+    return {{a, e, random_angle(random), random_angle(random), random_angle(random),
+             ephem::ELEMENTS_EQUINOX_JD, jd - mean_anomaly / n},
+            jd};
+}
+
+// Elements outside the domain, of every kind.
+inline OrbitAt random_orbit_outside(Random& random) {
+    OrbitAt o = random_orbit_in_domain(random);
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    switch (random.next() % 12) {
+        case 0: o.el.eccentricity = 1.0; break;
+        case 1: o.el.eccentricity = random.within(0.995, 1.5); break;
+        case 2: o.el.eccentricity = -random.unit(); break;
+        case 3: o.el.semimajor_axis = -random.within(0.0, 10.0); break;
+        case 4: o.el.semimajor_axis = 0.0; break;
+        case 5: o.el.semimajor_axis = random.within(2000.0, 1e6); break;
+        case 6: o.el.arg_perihelion = random.next() % 2 == 0 ? 1e20 : INF; break;
+        case 7: o.el.node = random.within(3600.0, 1e7); break;
+        case 8: o.el.inclination = NaN; break;
+        case 9: o.el.perihelion_jd = o.jd - random.within(1e8, 1e12); break;  // huge M
+        case 10: o.jd = random.within(0.0, 5e6); break;  // far epochs
+        default: o.el.equinox_jd = ephem::J2000_JD; break;
+    }
+    return o;
+}
+
+}  // namespace elkard::bench

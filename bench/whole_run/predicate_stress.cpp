@@ -1,0 +1,260 @@
+// Stress test of the elongation predicate (not part of the test run): every
+// decision of ephem::elongations_at_least must be the exact one,
+// elongation_at(jd, el) >= min.
+//
+//   predicate_stress [pairs [database [threads]]]
+//
+// Random orbits (default 10^9 pairs): three in four inside the estimate's
+// domain (distant and eccentric ones, its edges, near-Earth orbits, close
+// approaches built from a position and a velocity), one in four outside it
+// (e = 1, e > 1, a <= 0, huge a, angles and mean anomalies, not-a-number, far
+// epochs, another equinox). Eight orbits form a batch; each batch is decided
+// at each orbit's own elongation, one double above and below it, 1e-12 and
+// 1e-9 degree above and below, and at 0, 180 and a random minimum, so every
+// call gives one pair on the edge and seven of other minimums. Given a
+// database, every record is then decided at 0, 10, 30, 90, 150, 179.9 and
+// 180 degrees. Prints the pairs, the wrong decisions, the share decided
+// without the exact elongation and, over the lanes with a certified
+// estimate, the largest |estimate - exact cosine| as a fraction of its
+// bound. The exact cosine is taken as cos(elongation), good to some 15 units
+// of 2^-53, far inside any bound. Exits with 1 on any wrong decision or a
+// fraction above 1/4 (the bound's analysis would then be in doubt).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/catalogue_format.hpp"
+#include "app/elongation_filter.hpp"
+#include "bench/whole_run/orbit_samples.hpp"
+#include "ephem/calendar.hpp"
+#include "ephem/elongation_predicate.hpp"
+#include "ephem/frames.hpp"
+
+namespace {
+
+constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
+constexpr double MAX_FRACTION = 0.25;
+
+struct Tally {
+    std::uint64_t pairs = 0;
+    std::uint64_t wrong = 0;
+    ephem::PredicateWork work;
+    std::uint64_t estimates = 0;  // certified estimates compared
+    double worst_fraction = 0.0;  // of the bound
+
+    void add(const Tally& other) {
+        pairs += other.pairs;
+        wrong += other.wrong;
+        work.lanes += other.work.lanes;
+        work.from_elements += other.work.from_elements;
+        work.certified += other.work.certified;
+        work.exact += other.work.exact;
+        estimates += other.estimates;
+        worst_fraction = std::max(worst_fraction, other.worst_fraction);
+    }
+};
+
+struct Batch {
+    ephem::PredicateOrbits el;
+    ephem::PredicateLanes jd;
+    ephem::PredicateSuns sun;
+    ephem::PredicateLanes elongation;  // exact
+};
+
+// The estimates against the exact cosines.
+void check_estimates(const Batch& b, Tally& tally) {
+    const ephem::PredicateEstimates estimates = ephem::estimate_elongation_cosines(b.el, b.jd, b.sun);
+    for (std::size_t lane = 0; lane < LANES; ++lane) {
+        if (!estimates[lane].certified) continue;
+        const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
+        const double fraction = std::fabs(estimates[lane].cosine - exact) / estimates[lane].bound;
+        ++tally.estimates;
+        if (!(fraction <= tally.worst_fraction)) {
+            tally.worst_fraction = std::isnan(fraction) ? 1e300 : fraction;
+            if (fraction > MAX_FRACTION) {
+                std::fprintf(stderr,
+                             "estimate off by %.3g of its bound: a %.17g e %.17g i %.17g w %.17g "
+                             "node %.17g T %.17g jd %.17g\n",
+                             fraction, b.el[lane].semimajor_axis, b.el[lane].eccentricity,
+                             b.el[lane].inclination, b.el[lane].arg_perihelion, b.el[lane].node,
+                             b.el[lane].perihelion_jd, b.jd[lane]);
+            }
+        }
+    }
+}
+
+// One call of the predicate, every lane checked.
+void decide(const Batch& b, double minimum, Tally& tally) {
+    const ephem::PredicateDecisions keep =
+        ephem::elongations_at_least(b.el, b.jd, b.sun, minimum, &tally.work);
+    for (std::size_t lane = 0; lane < LANES; ++lane) {
+        ++tally.pairs;
+        if (keep[lane] != (b.elongation[lane] >= minimum)) {
+            ++tally.wrong;
+            std::fprintf(stderr,
+                         "wrong decision at min %.17g: elongation %.17g: a %.17g e %.17g i %.17g "
+                         "w %.17g node %.17g T %.17g jd %.17g\n",
+                         minimum, b.elongation[lane], b.el[lane].semimajor_axis,
+                         b.el[lane].eccentricity, b.el[lane].inclination,
+                         b.el[lane].arg_perihelion, b.el[lane].node, b.el[lane].perihelion_jd,
+                         b.jd[lane]);
+        }
+    }
+}
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
+    elkard::bench::Random random{seed};
+    Tally tally;
+    Batch b;
+    while (tally.pairs < pairs) {
+        for (std::size_t lane = 0; lane < LANES; ++lane) {
+            const std::uint64_t kind = random.next() % 8;
+            elkard::bench::OrbitAt o;
+            if (kind < 2) {
+                o = elkard::bench::random_orbit_outside(random);
+            } else if (kind == 2) {
+                const double jd = std::floor(random.within(elkard::bench::FIRST_JD,
+                                                           elkard::bench::LAST_JD)) + 0.5;
+                o = elkard::bench::close_approach(random, jd, std::pow(10.0, random.within(-5.0, -1.0)),
+                                                  0.02);
+            } else {
+                o = elkard::bench::random_orbit_in_domain(random);
+            }
+            b.el[lane] = o.el;
+            b.jd[lane] = o.jd;
+            b.sun[lane] = ephem::sun_equatorial_rectangular(o.jd, o.el.equinox_jd);
+            b.elongation[lane] = ephem::elongation_at(o.jd, o.el);
+        }
+        check_estimates(b, tally);
+        for (std::size_t lane = 0; lane < LANES; ++lane) {
+            const double x = b.elongation[lane];
+            if (std::isnan(x)) continue;
+            for (const double minimum :
+                 {x, std::nextafter(x, INF), std::nextafter(x, -INF), x + 1e-12, x - 1e-12,
+                  x + 1e-9, x - 1e-9}) {
+                decide(b, minimum, tally);
+            }
+        }
+        for (const double minimum : {0.0, 180.0, random.within(0.0, 180.0)}) decide(b, minimum, tally);
+    }
+    return tally;
+}
+
+// Every record of a database at the tool's usual minimums.
+struct DatabaseTally {
+    static constexpr std::array<double, 7> MINIMUMS = {0.0, 10.0, 30.0, 90.0, 150.0, 179.9, 180.0};
+    std::array<Tally, MINIMUMS.size()> at;
+};
+
+std::vector<Batch> database_batches(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<Batch> batches;
+    std::size_t lane = LANES;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < elkard::RECORD_BYTES_USED) continue;
+        if (lane == LANES) {
+            batches.emplace_back();
+            lane = 0;
+        }
+        elkard::CatalogueLine catalogue_line;
+        const elkard::RecordValues values = elkard::convert_record(line, catalogue_line);
+        Batch& b = batches.back();
+        b.jd[lane] = elkard::epoch_of(values);
+        b.el[lane] = elkard::orbit_of(values, b.jd[lane]);
+        ++lane;
+    }
+    if (!batches.empty()) {  // a short last batch repeats its first record, as the filter does
+        for (; lane < LANES; ++lane) {
+            batches.back().el[lane] = batches.back().el[0];
+            batches.back().jd[lane] = batches.back().jd[0];
+        }
+    }
+    return batches;
+}
+
+DatabaseTally database_records(std::vector<Batch>& batches, std::size_t first, std::size_t end) {
+    DatabaseTally tally;
+    for (std::size_t i = first; i < end; ++i) {
+        Batch& b = batches[i];
+        for (std::size_t lane = 0; lane < LANES; ++lane) {
+            b.sun[lane] = ephem::sun_equatorial_rectangular(b.jd[lane], b.el[lane].equinox_jd);
+            b.elongation[lane] = ephem::elongation_at(b.jd[lane], b.el[lane]);
+        }
+        for (std::size_t k = 0; k < DatabaseTally::MINIMUMS.size(); ++k) {
+            if (k == 0) check_estimates(b, tally.at[k]);
+            decide(b, DatabaseTally::MINIMUMS[k], tally.at[k]);
+        }
+    }
+    return tally;
+}
+
+void report(const char* what, const Tally& t) {
+    const double lanes = static_cast<double>(t.work.lanes);
+    std::printf("%s: %llu pairs, %llu wrong decisions; decided from the elements %.4f %%, by the "
+                "estimate %.4f %%, exactly %.4f %%; largest error %.4g of the bound (%llu "
+                "estimates)\n",
+                what, static_cast<unsigned long long>(t.pairs),
+                static_cast<unsigned long long>(t.wrong), 100.0 * static_cast<double>(t.work.from_elements) / lanes,
+                100.0 * static_cast<double>(t.work.certified) / lanes,
+                100.0 * static_cast<double>(t.work.exact) / lanes, t.worst_fraction,
+                static_cast<unsigned long long>(t.estimates));
+}
+
+template <typename Result, typename Job>
+std::vector<Result> on_threads(unsigned threads, const Job& job) {
+    std::vector<Result> results(threads);
+    std::vector<std::thread> running;
+    for (unsigned part = 0; part < threads; ++part) {
+        running.emplace_back([&, part] { results[part] = job(part); });
+    }
+    for (std::thread& t : running) t.join();
+    return results;
+}
+
+bool passes(const Tally& t) { return t.wrong == 0 && t.worst_fraction <= MAX_FRACTION; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::uint64_t pairs = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000u;
+    const unsigned threads =
+        argc > 3 ? static_cast<unsigned>(std::atoi(argv[3]))
+                 : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+
+    Tally random;
+    for (const Tally& t : on_threads<Tally>(threads, [&](unsigned part) {
+             return random_pairs(pairs / threads + 1, 1 + part);
+         })) {
+        random.add(t);
+    }
+    report("random pairs", random);
+    bool ok = passes(random);
+
+    if (argc > 2) {
+        std::vector<Batch> batches = database_batches(argv[2]);
+        const std::size_t count = batches.size();
+        DatabaseTally total;
+        for (const DatabaseTally& t : on_threads<DatabaseTally>(threads, [&](unsigned part) {
+                 return database_records(batches, count * part / threads, count * (part + 1) / threads);
+             })) {
+            for (std::size_t k = 0; k < total.at.size(); ++k) total.at[k].add(t.at[k]);
+        }
+        std::printf("%zu batches of %zu records of %s\n", count, LANES, argv[2]);
+        for (std::size_t k = 0; k < total.at.size(); ++k) {
+            char what[32];
+            std::snprintf(what, sizeof what, "database, min %g", DatabaseTally::MINIMUMS[k]);
+            report(what, total.at[k]);
+            ok = ok && passes(total.at[k]);
+        }
+    }
+    return ok ? 0 : 1;
+}
