@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "ephem/calendar.hpp"
@@ -133,36 +134,124 @@ constexpr double LAST_JD = 2488069.5;   // 2100 December 31.0
 // Decisions nearer than this to the threshold are left to the exact path.
 constexpr double THRESHOLD_MARGIN_DEG = 1e-9;
 
-// --- Eight lanes in one vector ----------------------------------------------
+// --- Eight lanes in four two-lane vectors -----------------------------------------
 //
-// GCC and Clang vector extensions; on x86-64 with SSE2 each operation is four
-// two-lane instructions. The arithmetic is IEEE arithmetic lane by lane (and
-// only the bound, not the bits, matters here).
-using Vec = double __attribute__((vector_size(8 * N)));
-using Mask = std::int64_t __attribute__((vector_size(8 * N)));  // all ones or zero
-using Bits = std::uint64_t __attribute__((vector_size(8 * N)));
+// GCC and Clang vector extensions of 16 bytes, SSE2 registers on x86-64 (the
+// compilers split wider generic vectors into scalar comparisons). The
+// arithmetic is IEEE arithmetic lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));  // all ones or zero
+using PairBits = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::size_t PAIRS = N / 2;
 static_assert(N == 8);
 
-[[gnu::always_inline]] inline Vec splat(double x) noexcept { return Vec{} + x; }
+struct Vec {
+    Pair p[PAIRS];
+};
+struct Mask {
+    PairMask p[PAIRS];
+};
+struct Bits {
+    PairBits p[PAIRS];
+};
+using Lanes = std::array<double, N>;
 
-[[gnu::always_inline]] inline Vec select(Mask condition, Vec if_true, Vec if_false) noexcept {
-    return std::bit_cast<Vec>((std::bit_cast<Mask>(if_true) & condition) |
-                              (std::bit_cast<Mask>(if_false) & ~condition));
+#define ELKARD_PAIRWISE(result, expression)           \
+    result r;                                          \
+    for (std::size_t k = 0; k < PAIRS; ++k) r.p[k] = (expression); \
+    return r
+
+#define ELKARD_VEC_OPERATOR(op)                                                                  \
+    [[gnu::always_inline]] inline Vec operator op(const Vec& a, const Vec& b) noexcept {        \
+        ELKARD_PAIRWISE(Vec, a.p[k] op b.p[k]);                                                  \
+    }                                                                                            \
+    [[gnu::always_inline]] inline Vec operator op(const Vec& a, double b) noexcept {            \
+        ELKARD_PAIRWISE(Vec, a.p[k] op b);                                                       \
+    }                                                                                            \
+    [[gnu::always_inline]] inline Vec operator op(double a, const Vec& b) noexcept {            \
+        ELKARD_PAIRWISE(Vec, a op b.p[k]);                                                       \
+    }
+ELKARD_VEC_OPERATOR(+)
+ELKARD_VEC_OPERATOR(-)
+ELKARD_VEC_OPERATOR(*)
+ELKARD_VEC_OPERATOR(/)
+#undef ELKARD_VEC_OPERATOR
+
+#define ELKARD_VEC_COMPARISON(op)                                                                \
+    [[gnu::always_inline]] inline Mask operator op(const Vec& a, const Vec& b) noexcept {       \
+        ELKARD_PAIRWISE(Mask, a.p[k] op b.p[k]);                                                 \
+    }                                                                                            \
+    [[gnu::always_inline]] inline Mask operator op(const Vec& a, double b) noexcept {           \
+        ELKARD_PAIRWISE(Mask, a.p[k] op b);                                                      \
+    }
+ELKARD_VEC_COMPARISON(<)
+ELKARD_VEC_COMPARISON(<=)
+ELKARD_VEC_COMPARISON(>)
+ELKARD_VEC_COMPARISON(>=)
+ELKARD_VEC_COMPARISON(==)
+#undef ELKARD_VEC_COMPARISON
+
+[[gnu::always_inline]] inline Vec operator-(const Vec& a) noexcept { ELKARD_PAIRWISE(Vec, -a.p[k]); }
+[[gnu::always_inline]] inline Mask operator&(const Mask& a, const Mask& b) noexcept {
+    ELKARD_PAIRWISE(Mask, a.p[k] & b.p[k]);
+}
+[[gnu::always_inline]] inline Mask& operator&=(Mask& a, const Mask& b) noexcept {
+    a = a & b;
+    return a;
+}
+#undef ELKARD_PAIRWISE
+
+[[gnu::always_inline]] inline Vec splat(double x) noexcept {
+    Vec v;
+    for (Pair& pair : v.p) pair = Pair{x, x};
+    return v;
 }
 
-[[gnu::always_inline]] inline Vec magnitude(Vec x) noexcept {
-    return std::bit_cast<Vec>(std::bit_cast<Mask>(x) & INT64_MAX);
+[[gnu::always_inline]] inline Vec from_lanes(const Lanes& lanes) noexcept {
+    Vec v;
+    std::memcpy(&v, lanes.data(), sizeof v);
+    return v;
 }
 
-[[gnu::always_inline]] inline Vec square_root(Vec x) noexcept {
-    for (std::size_t i = 0; i < N; ++i) x[i] = std::sqrt(x[i]);
-    return x;
+[[gnu::always_inline]] inline Lanes to_lanes(const Vec& v) noexcept {
+    Lanes lanes;
+    std::memcpy(lanes.data(), &v, sizeof lanes);
+    return lanes;
 }
 
-bool all_of(Mask m) noexcept {
-    std::int64_t all = -1;
-    for (std::size_t i = 0; i < N; ++i) all &= m[i];
-    return all != 0;
+[[gnu::always_inline]] inline Vec select(const Mask& condition, const Vec& if_true,
+                                         const Vec& if_false) noexcept {
+    Vec r;
+    for (std::size_t k = 0; k < PAIRS; ++k) {
+        r.p[k] = std::bit_cast<Pair>((std::bit_cast<PairMask>(if_true.p[k]) & condition.p[k]) |
+                                     (std::bit_cast<PairMask>(if_false.p[k]) & ~condition.p[k]));
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline Vec magnitude(const Vec& x) noexcept {
+    Vec r;
+    for (std::size_t k = 0; k < PAIRS; ++k) {
+        r.p[k] = std::bit_cast<Pair>(std::bit_cast<PairMask>(x.p[k]) & INT64_MAX);
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline Vec square_root(const Vec& x) noexcept {
+    Lanes lanes = to_lanes(x);
+    for (double& lane : lanes) lane = std::sqrt(lane);
+    return from_lanes(lanes);
+}
+
+[[gnu::always_inline]] inline bool all_of(const Mask& m) noexcept {
+    PairMask all = m.p[0] & m.p[1] & m.p[2] & m.p[3];
+    return (all[0] & all[1]) != 0;
+}
+
+[[gnu::always_inline]] inline std::array<bool, N> lanes_of(const Mask& m) noexcept {
+    std::array<bool, N> lanes;
+    for (std::size_t i = 0; i < N; ++i) lanes[i] = m.p[i / 2][i % 2] != 0;
+    return lanes;
 }
 
 // --- Sine and cosine by polynomials ------------------------------------------
@@ -170,9 +259,9 @@ bool all_of(Mask m) noexcept {
 // For |x| <= 128: k = x * 2/pi rounded to an integer (|k| <= 82), y = (x -
 // k PIO2_HIGH) - k PIO2_LOW with PIO2_HIGH of 33 bits, so that k PIO2_HIGH
 // and the first difference are exact; |y| <= pi/4 + 2^-40 within 0.6u.
-// Taylor polynomials to y^17 (sine) and y^18 (cosine): the terms left out
-// are below 1e-19; Horner's scheme errs by at most 2 n u sum|c_k||y|^k
-// (n <= 11 steps): 19u for the sine, 28u for the cosine. Hence within 32u.
+// Taylor polynomials to y^15 (sine) and y^16 (cosine): the terms left out
+// are below 0.5u; Horner's scheme errs by at most 2 n u sum|c_k||y|^k
+// (n <= 10 steps): 17u for the sine, 26u for the cosine. Hence within 32u.
 constexpr double TWO_OVER_PI = 0.63661977236758134308;
 constexpr double PIO2_HIGH = 1.57079632673412561417e+00;  // 0x3FF921FB54400000
 constexpr double PIO2_LOW = 6.07710050650619224932e-11;   // pi/2 - PIO2_HIGH
@@ -180,8 +269,8 @@ constexpr double PIO2_LOW = 6.07710050650619224932e-11;   // pi/2 - PIO2_HIGH
 // held in the low bits of the significand as 2^51 + k.
 constexpr double ROUNDING_SHIFT = 6755399441055744.0;
 
-constexpr int SIN_TERMS = 9;   // y .. y^17
-constexpr int COS_TERMS = 10;  // 1 .. y^18
+constexpr int SIN_TERMS = 8;  // y .. y^15
+constexpr int COS_TERMS = 9;  // 1 .. y^16
 template <int TERMS>
 constexpr std::array<double, TERMS> taylor_terms(bool sine) {
     std::array<double, TERMS> c{};
@@ -207,12 +296,20 @@ constexpr std::array<double, COS_TERMS> COSINE = taylor_terms<COS_TERMS>(false);
     for (int t = COS_TERMS - 2; t >= 0; --t) c = c * y2 + COSINE[static_cast<std::size_t>(t)];
     // x = k pi/2 + y: the quadrant k mod 4 swaps and negates. Integer
     // operations only, all of them in SSE2 (which has no 64-bit comparison).
-    const Bits quadrant = std::bit_cast<Bits>(shifted);  // low bits: k mod 4
-    const Mask odd = std::bit_cast<Mask>(Bits{} - (quadrant & 1));
-    const Bits sin_sign = ((quadrant >> 1) & 1) << 63;
-    const Bits cos_sign = (((quadrant + 1) >> 1) & 1) << 63;
-    sin = std::bit_cast<Vec>(std::bit_cast<Bits>(select(odd, c, s)) ^ sin_sign);
-    cos = std::bit_cast<Vec>(std::bit_cast<Bits>(select(odd, s, c)) ^ cos_sign);
+    const Vec sin_y = s;
+    const Vec cos_y = c;
+    for (std::size_t p = 0; p < PAIRS; ++p) {
+        const PairBits quadrant = std::bit_cast<PairBits>(shifted.p[p]);  // low bits: k mod 4
+        const PairMask odd = std::bit_cast<PairMask>(PairBits{} - (quadrant & 1));
+        const PairBits sin_sign = ((quadrant >> 1) & 1) << 63;
+        const PairBits cos_sign = (((quadrant + 1) >> 1) & 1) << 63;
+        const PairBits sin_x = (std::bit_cast<PairBits>(cos_y.p[p]) & odd) |
+                               (std::bit_cast<PairBits>(sin_y.p[p]) & ~odd);
+        const PairBits cos_x = (std::bit_cast<PairBits>(sin_y.p[p]) & odd) |
+                               (std::bit_cast<PairBits>(cos_y.p[p]) & ~odd);
+        sin.p[p] = std::bit_cast<Pair>(sin_x ^ sin_sign);
+        cos.p[p] = std::bit_cast<Pair>(cos_x ^ cos_sign);
+    }
 }
 
 // --- Kepler's equation -------------------------------------------------------
@@ -231,8 +328,9 @@ struct KeplerEstimate {
     Vec ecc;    // the estimate for m, rad, 0 to pi
     Vec sin_e;  // its sine times flip
     Vec cos_e;
-    Vec error;    // dE_e + dE_x, rad
-    Mask proved;  // converged, with a positive slope bound
+    Vec error;        // dE_e + dE_x, rad
+    Vec inv_slope;    // 1 / (the slope bound), about dE/dM
+    Mask proved;      // converged, with a positive slope bound
 };
 
 [[gnu::always_inline]] inline Vec clamp_anomaly(Vec x) noexcept {  // into [0, pi]; not-a-number gives 0
@@ -249,8 +347,10 @@ Vec kepler_start(Vec m, Vec e, Vec sin_m, Vec cos_m) noexcept {
     return select(e < 0.6, series, m + 0.85 * e);
 }
 
-// m in [0, pi], 0 <= e <= MAX_ECCENTRICITY; start anywhere.
-KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec start) noexcept {
+// m in [0, pi], 0 <= e <= MAX_ECCENTRICITY, inv_1e = 1 / (1 - e); start
+// anywhere. (Quantities of the bound are formed with reciprocals: their own
+// roundings, a few u relative, are far inside the factor SAFETY.)
+KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec inv_1e, Vec start) noexcept {
     Vec ecc = clamp_anomaly(start);
     Vec s;
     Vec c;
@@ -273,11 +373,13 @@ KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec start) noexcept {
     const Vec cos_e = c * cos_step + s * sin_step;
 
     const Vec residual = magnitude((ecc - e * sin_e) - m);
-    const Vec to_root = (residual + 45 * U) / (1.0 - e);
+    const Vec to_root = (residual + 45 * U) * inv_1e;
     const Vec slope =
-        (1.0 - e * cos_e) - e * (ESTIMATE_SIN_COS_ERROR + to_root + 16 * U / (1.0 - e)) - 4 * U;
-    const Vec error = (residual + 45 * U) / slope + (9 * U / slope + 14 * U);
-    return {ecc, flip * sin_e, cos_e, error, converged & (slope > 0.0) & (error < 1e-6)};
+        (1.0 - e * cos_e) - e * (ESTIMATE_SIN_COS_ERROR + to_root + 16 * U * inv_1e) - 4 * U;
+    const Vec inv_slope = 1.0 / slope;
+    const Vec error = (residual + 54 * U) * inv_slope + 14 * U;  // dE_e + dE_x
+    return {ecc, flip * sin_e, cos_e, error, inv_slope,
+            converged & (slope > 0.0) & (error < 1e-6)};
 }
 
 // --- The orbit ----------------------------------------------------------------
@@ -321,13 +423,16 @@ Vec estimate_rounding(Vec a) noexcept { return 2100.0 * U * a; }
 // values, so the same bits. Lanes whose mean anomaly is too large to be used
 // are marked and given 0.
 void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m, Vec& flip) noexcept {
-    using Turns = std::int32_t __attribute__((vector_size(4 * N)));
+    using Turns = std::int32_t __attribute__((vector_size(8)));
     const Mask fits = magnitude(mean_anomaly_deg) <= MAX_MEAN_ANOMALY_DEG;
     usable &= fits;
     const Vec x = select(fits, mean_anomaly_deg, splat(0.0)) * DEG_TO_RAD;
     const Vec sign = select(x < 0.0, splat(-1.0), splat(1.0));
     const Vec f = magnitude(x) / TWO_PI;  // below 2^31: the count fits
-    const Vec turns = __builtin_convertvector(__builtin_convertvector(f, Turns), Vec);
+    Vec turns;
+    for (std::size_t p = 0; p < PAIRS; ++p) {
+        turns.p[p] = __builtin_convertvector(__builtin_convertvector(f.p[p], Turns), Pair);
+    }
     Vec r = (f - turns) * 2.0 * PI * sign;
     r = select(r < 0.0, r + TWO_PI, r);
     const Mask folds = r > PI;
@@ -342,21 +447,29 @@ struct Vec3 {
 // Lanes with certified false carry stand-in values throughout.
 PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes& jd_lanes,
                                 const PredicateSuns& sun_lanes) noexcept {
-    Vec a, e, inclination_deg, arg_perihelion_deg, node_deg, equinox, perihelion, jd;
-    Vec3 sun;
+    Lanes a_in, e_in, inclination_in, arg_perihelion_in, node_in, equinox_in, perihelion_in;
+    Lanes sun_x, sun_y, sun_z;
     for (std::size_t i = 0; i < N; ++i) {
-        a[i] = el[i].semimajor_axis;
-        e[i] = el[i].eccentricity;
-        inclination_deg[i] = el[i].inclination;
-        arg_perihelion_deg[i] = el[i].arg_perihelion;
-        node_deg[i] = el[i].node;
-        equinox[i] = el[i].equinox_jd;
-        perihelion[i] = el[i].perihelion_jd;
-        jd[i] = jd_lanes[i];
-        sun.x[i] = sun_lanes[i].x;
-        sun.y[i] = sun_lanes[i].y;
-        sun.z[i] = sun_lanes[i].z;
+        a_in[i] = el[i].semimajor_axis;
+        e_in[i] = el[i].eccentricity;
+        inclination_in[i] = el[i].inclination;
+        arg_perihelion_in[i] = el[i].arg_perihelion;
+        node_in[i] = el[i].node;
+        equinox_in[i] = el[i].equinox_jd;
+        perihelion_in[i] = el[i].perihelion_jd;
+        sun_x[i] = sun_lanes[i].x;
+        sun_y[i] = sun_lanes[i].y;
+        sun_z[i] = sun_lanes[i].z;
     }
+    Vec a = from_lanes(a_in);
+    Vec e = from_lanes(e_in);
+    const Vec inclination_deg = from_lanes(inclination_in);
+    const Vec arg_perihelion_deg = from_lanes(arg_perihelion_in);
+    const Vec node_deg = from_lanes(node_in);
+    const Vec equinox = from_lanes(equinox_in);
+    Vec perihelion = from_lanes(perihelion_in);
+    Vec jd = from_lanes(jd_lanes);
+    Vec3 sun{from_lanes(sun_x), from_lanes(sun_y), from_lanes(sun_z)};
     // The domain; each comparison is false for not-a-number. Lanes outside
     // it carry stand-in values from here on.
     Mask usable = (a >= MIN_AXIS) & (a <= MAX_AXIS) & (e >= 0.0) & (e <= MAX_ECCENTRICITY) &
@@ -424,7 +537,9 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     Vec sin_m1;
     Vec cos_m1;
     sin_cos(m1, sin_m1, cos_m1);
-    const KeplerEstimate k1 = solve_kepler(m1, flip1, e, kepler_start(m1, e, sin_m1, cos_m1));
+    const Vec inv_1e = 1.0 / (1.0 - e);
+    const KeplerEstimate k1 =
+        solve_kepler(m1, flip1, e, inv_1e, kepler_start(m1, e, sin_m1, cos_m1));
     usable &= k1.proved;
     const Point now = point(k1);
     const Vec band = SAFETY * now.error + 2.0 * U * now.distance;
@@ -438,8 +553,8 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     Vec m2;
     Vec flip2;
     reduce_lanes(m2_deg, usable, m2, flip2);
-    const Vec start = select(flip2 == flip1, k1.ecc + (m2 - m1) / (1.0 - e * k1.cos_e), m2);
-    const KeplerEstimate k2 = solve_kepler(m2, flip2, e, start);
+    const Vec start = select(flip2 == flip1, k1.ecc + (m2 - m1) * k1.inv_slope, m2);
+    const KeplerEstimate k2 = solve_kepler(m2, flip2, e, inv_1e, start);
     usable &= k2.proved;
     const Point then = point(k2);
     usable &= then.error <= then.distance / 16.0;
@@ -461,18 +576,25 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     const Vec r2 = then.radius * then.radius;
     const Vec sun2 = r_sun * r_sun;
     const Vec d2 = d * d;
-    const Vec k_distance = (magnitude(d2 + r2 - sun2) + spread) / (2.0 * r_sun * d_low * d_low);
-    const Vec k_sun = (magnitude(sun2 + r2 - d2) + spread) / (2.0 * sun2 * d_low);
-    const Vec motion = (1.5 * a * k2.error + rounding_e + 4.0 * U * d) / d_low + 12.0 * U;
+    const Vec inv_d_low = 1.0 / d_low;
+    const Vec inv_r_sun = 1.0 / r_sun;
+    const Vec half_inv = 0.5 * inv_r_sun * inv_d_low;  // 1 / (2 R D-)
+    const Vec k_distance = (magnitude(d2 + r2 - sun2) + spread) * half_inv * inv_d_low;
+    const Vec k_sun = (magnitude(sun2 + r2 - d2) + spread) * half_inv * inv_r_sun;
+    const Vec motion = (1.5 * a * k2.error + rounding_e + 4.0 * U * d) * inv_d_low + 12.0 * U;
     const Vec exact_roundings =
         k_distance * (exact_rounding(a, then.radius, arg_perihelion) + 4.0 * U * d_high) +
-        r_high / (r_sun * d_low) * 14.0 * U * a + k_sun * 1.5 * U * r_sun +
-        3.0 * U * squares / (2.0 * r_sun * d_low) + 3.0 * U;
+        r_high * inv_r_sun * inv_d_low * 14.0 * U * a + k_sun * 1.5 * U * r_sun +
+        3.0 * U * squares * half_inv + 3.0 * U;
     const Vec bound = SAFETY * (motion + exact_roundings);
 
+    const std::array<bool, N> certified = lanes_of(usable);
+    const Lanes cosines = to_lanes(cosine);
+    const Lanes bounds = to_lanes(bound);
+    const Lanes distances = to_lanes(d);
     PredicateEstimates estimates;
     for (std::size_t i = 0; i < N; ++i) {
-        estimates[i] = {usable[i] != 0, cosine[i], bound[i], d[i]};
+        estimates[i] = {certified[i], cosines[i], bounds[i], distances[i]};
     }
     return estimates;
 }
