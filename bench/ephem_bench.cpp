@@ -23,23 +23,6 @@ void BM_eccentric_anomaly(benchmark::State& state) {
 }
 BENCHMARK(BM_eccentric_anomaly);
 
-// Solutions side by side; items are solutions, so the rate compares directly
-// with BM_eccentric_anomaly.
-void BM_eccentric_anomalies(benchmark::State& state) {
-    ephem::KeplerLanes mean_anomaly{};
-    ephem::KeplerLanes e{};
-    for (std::size_t lane = 0; lane < ephem::KEPLER_BATCH; ++lane) {
-        mean_anomaly[lane] = 91.3 * static_cast<double>(lane);
-        e[lane] = 0.05 + 0.04 * static_cast<double>(lane);
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ephem::eccentric_anomalies(mean_anomaly, e));
-        for (double& m : mean_anomaly) m = m < 360.0 ? m + 0.731 : -360.0;
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ephem::KEPLER_BATCH));
-}
-BENCHMARK(BM_eccentric_anomalies);
-
 void BM_sun_equatorial_rectangular(benchmark::State& state) {
     double jd = EPOCH;
     for (auto _ : state) {

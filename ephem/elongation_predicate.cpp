@@ -51,9 +51,12 @@
 //   d0 = (|q| + 41u) / (1 - e) of E_e, the slope there is at least
 //   g_low = fl(1 - e c) - e (32u + d0 + 16u / (1 - e)) - 4u, and
 //   |E_e - E*| <= dE_e = (|q| + 41u) / g_low.
-//   Exact path: its bisection decides on values of g within 8u of the true
-//   ones (the proof in kepler.cpp), so it stops within 8u / g_low + 3.2u of
-//   E*, and the round trip through degrees adds 10u: dE_x = 9u / g_low + 14u.
+//   Exact path: each bisection step computes fl(E - fl(e sin~ E)) with E in
+//   [0, pi]; with libm's sine within 4u (glibc's is within an ulp) that is
+//   within 4u + u + 2u < 8u of g(E), so every step moves toward the roots of
+//   g = m -+ 8u, and the bisection stops within 8u / g_low + 3.2u (its last
+//   steps) of E*; the round trip through degrees adds 10u:
+//   dE_x = 9u / g_low + 14u.
 //   |dX/dE| <= 1.01 a, so either error moves the point by <= 1.5 a dE.
 //
 // Roundings at a fixed E (vector norms; the sum of three coordinates):

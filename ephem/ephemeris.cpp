@@ -33,12 +33,6 @@ Obliquity obliquity_at(double equinox_jd) noexcept {
     return {std::sin(obliquity), std::cos(obliquity)};
 }
 
-// The same, worked out once for the equinox that every catalogue orbit has.
-Obliquity obliquity_of_elements_equinox() noexcept {
-    static const Obliquity obliquity = obliquity_at(ELEMENTS_EQUINOX_JD);
-    return obliquity;
-}
-
 // Heliocentric equatorial position: x = r a_x sin(A_x + omega + v), the
 // amplitudes and phases taking the orbit plane into the equatorial frame.
 struct OrbitPlane {
@@ -208,54 +202,6 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
     out.elongation = triangle_angle(sun_distance, astrometric.distance, then.radius);
     out.phase_angle = triangle_angle(then.radius, astrometric.distance, sun_distance);
     return out;
-}
-
-ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>& el,
-                               const ElongationLanes& jd,
-                               const std::array<Vector3, ELONGATION_BATCH>& sun) noexcept {
-    // Only the steps that lead to the elongation, lane by lane as in
-    // compute_ephemeris, with the two Kepler solutions of all lanes solved
-    // side by side.
-    OrbitSetUp orbit[ELONGATION_BATCH];
-    double factor[ELONGATION_BATCH];
-    KeplerLanes mean_anomaly;
-    KeplerLanes e;
-    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        const double equinox = el[lane].equinox_jd;
-        const Obliquity obliquity = equinox == ELEMENTS_EQUINOX_JD
-                                        ? obliquity_of_elements_equinox()
-                                        : obliquity_at(equinox);
-        orbit[lane] = set_up(el[lane], obliquity);
-        mean_anomaly[lane] = mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane]);
-        e[lane] = el[lane].eccentricity;
-        factor[lane] = half_angle_factor(e[lane]);
-    }
-
-    // Pass 1: the body at jd, for its light-time.
-    KeplerLanes ecc = eccentric_anomalies(mean_anomaly, e);
-    KeplerLanes guess;
-    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        const OrbitPoint now = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
-        const double light_time =
-            distance_of(geocentric(sun[lane], now.equatorial)) * LIGHT_DAYS_PER_AU;
-        const double earlier =
-            mean_anomaly_at(el[lane], orbit[lane].mean_motion, jd[lane] - light_time);
-        // The body a little earlier on the same orbit: dE/dM = a / r.
-        guess[lane] =
-            ecc[lane] + (earlier - mean_anomaly[lane]) * (el[lane].semimajor_axis / now.radius);
-        mean_anomaly[lane] = earlier;
-    }
-
-    // Pass 2: the body when the light left it, its solutions started from the
-    // guesses (they change only the work, not the result).
-    ecc = eccentric_anomalies(mean_anomaly, e, guess);
-    ElongationLanes elongation;
-    for (std::size_t lane = 0; lane < ELONGATION_BATCH; ++lane) {
-        const OrbitPoint then = orbit_point(el[lane], orbit[lane].plane, factor[lane], ecc[lane]);
-        const double distance = distance_of(geocentric(sun[lane], then.equatorial));
-        elongation[lane] = triangle_angle(sun_distance_of(sun[lane]), distance, then.radius);
-    }
-    return elongation;
 }
 
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd) noexcept {

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-
-#include "ephem/kepler.hpp"
 #include "ephem/vector3.hpp"
 
 namespace ephem {
@@ -80,30 +76,6 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd) noexcept;
 ///   1. Lets a caller that asks about many orbits at one instant compute the
 ///      Sun once.
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 sun) noexcept;
-
-/// How many orbits elongations_at works on side by side.
-inline constexpr std::size_t ELONGATION_BATCH = KEPLER_BATCH;
-
-using ElongationLanes = std::array<double, ELONGATION_BATCH>;
-
-/// Solar elongations of ELONGATION_BATCH bodies at once, each at its own
-/// instant.
-///   el:      orbital elements of each body
-///   jd:      Julian Day (TD) of each body's position
-///   sun:     geocentric Sun of each lane, exactly
-///            sun_equatorial_rectangular(jd[i], el[i].equinox_jd)
-///   returns: degrees, bit for bit compute_ephemeris(el[i], jd[i], sun[i]).elongation
-///            (a not-a-number is not-a-number in both, though its sign bit may
-///            differ: compilers may order the operands of an operation on a
-///            NaN either way)
-/// Notes:
-///   1. Much faster per body than compute_ephemeris: only the steps that lead
-///      to the elongation are taken, and the Kepler solutions of all lanes
-///      are solved side by side (see eccentric_anomalies).
-///   2. A caller with fewer bodies fills the spare lanes with copies.
-ElongationLanes elongations_at(const std::array<OrbitElements, ELONGATION_BATCH>& el,
-                               const ElongationLanes& jd,
-                               const std::array<Vector3, ELONGATION_BATCH>& sun) noexcept;
 
 /// Solar elongation of a body.
 ///   jd:      Julian Day (TD)

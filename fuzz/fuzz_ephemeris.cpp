@@ -2,11 +2,11 @@
 // huge values included: no sanitizer report, an elongation and a phase angle
 // in [0, 180] or not a number (and a number for any ordinary elliptic orbit),
 // the same bits on a second call, the same values with the Sun handed in, and
-// a Kepler solution that is always finite. The batch forms (Kepler solver,
-// with and without a guess, elongation, the filter's decisions with the Sun
-// remembered per epoch) give bit for bit what the single forms give, lane by
-// lane (for the elongation any not-a-number matching any other, see
-// same_value).
+// a Kepler solution that is always finite. The elongation predicate decides
+// every lane exactly as the single ephemeris does, at the input's minimum and
+// on and beside each lane's own elongation, its certified estimates lie
+// within their bounds, and the filter's decisions with the Sun cached per
+// epoch are keep_record's.
 //
 // Input: a mode byte, a count byte, a minimum elongation (8 bytes), then up
 // to eight lanes of eight 64-bit words; missing bytes are zero. Each lane
@@ -23,6 +23,7 @@
 
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/kepler.hpp"
@@ -30,10 +31,10 @@
 
 namespace {
 
-constexpr std::size_t LANES = ephem::ELONGATION_BATCH;
+constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
 constexpr std::size_t WORDS_PER_LANE = 8;
 constexpr std::size_t HEADER = 2 + sizeof(double);
-static_assert(ephem::KEPLER_BATCH == LANES && elkard::FILTER_BATCH == LANES);
+static_assert(elkard::FILTER_BATCH == LANES);
 static_assert(sizeof(ephem::EphemerisResult) == 18 * sizeof(double));
 
 bool same_bits(const ephem::EphemerisResult& a, const ephem::EphemerisResult& b) {
@@ -173,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double min_elongation = raw ? as_double(minimum_bits) : within(minimum_bits, 0.0, 180.0);
 
     std::array<Lane, LANES> lanes;
-    std::array<ephem::OrbitElements, LANES> elements;
-    ephem::ElongationLanes instants;
-    std::array<ephem::Vector3, LANES> suns;
+    ephem::PredicateOrbits elements;
+    ephem::PredicateLanes instants;
+    ephem::PredicateSuns suns;
     for (std::size_t i = 0; i < LANES; ++i) {
         lanes[i] = lane_from(input + HEADER + i * WORDS_PER_LANE * sizeof(std::uint64_t), raw);
         elements[i] = lanes[i].el;
@@ -184,45 +185,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Kepler's equation, for a few mean anomalies per lane.
-    const auto lane_values = [&](auto field) {
-        ephem::KeplerLanes values;
-        for (std::size_t i = 0; i < LANES; ++i) values[i] = field(lanes[i]);
-        return values;
-    };
-    const ephem::KeplerLanes eccentricities =
-        lane_values([](const Lane& l) { return l.el.eccentricity; });
-    // The batch form's shortcut is also given guesses: another set's
-    // solutions (the kind the ephemeris passes) and arbitrary values.
-    const ephem::KeplerLanes arbitrary_guesses =
-        lane_values([](const Lane& l) { return l.el.node; });
-    ephem::KeplerLanes previous = arbitrary_guesses;
-    for (const ephem::KeplerLanes& mean_anomalies :
-         {lane_values([](const Lane& l) { return l.el.semimajor_axis; }),
-          lane_values([](const Lane& l) { return l.el.inclination; }),
-          lane_values([](const Lane& l) { return (l.jd - l.el.perihelion_jd) * 0.9856076686; })}) {
-        const ephem::KeplerLanes batch = ephem::eccentric_anomalies(mean_anomalies, eccentricities);
-        const ephem::KeplerLanes from_previous =
-            ephem::eccentric_anomalies(mean_anomalies, eccentricities, previous);
-        const ephem::KeplerLanes from_arbitrary =
-            ephem::eccentric_anomalies(mean_anomalies, eccentricities, arbitrary_guesses);
-        for (std::size_t i = 0; i < LANES; ++i) {
-            const double single = ephem::eccentric_anomaly(mean_anomalies[i], eccentricities[i]);
-            FUZZ_REQUIRE(std::isfinite(single));
-            FUZZ_REQUIRE(std::fabs(single) <= 180.0);
-            // The shortcut never changes a bit, not-a-number included: the
-            // solution is always a number.
-            FUZZ_REQUIRE(same_bits(batch[i], single));
-            FUZZ_REQUIRE(same_bits(from_previous[i], single));
-            FUZZ_REQUIRE(same_bits(from_arbitrary[i], single));
+    for (std::size_t i = 0; i < LANES; ++i) {
+        const Lane& l = lanes[i];
+        for (const double mean_anomaly : {l.el.semimajor_axis, l.el.inclination,
+                                          (l.jd - l.el.perihelion_jd) * 0.9856076686}) {
+            const double e = ephem::eccentric_anomaly(mean_anomaly, l.el.eccentricity);
+            FUZZ_REQUIRE(std::isfinite(e));
+            FUZZ_REQUIRE(std::fabs(e) <= 180.0);
         }
-        previous = batch;
     }
 
-    // The elongation of eight orbits at once.
-    const ephem::ElongationLanes elongations = ephem::elongations_at(elements, instants, suns);
+    // The predicate: the exact decision in every lane, at the input's minimum
+    // and on and beside each lane's elongation; the estimates within their
+    // bounds.
+    ephem::PredicateLanes exact;
     for (std::size_t i = 0; i < LANES; ++i) {
-        FUZZ_REQUIRE(same_value(
-            elongations[i], ephem::compute_ephemeris(elements[i], instants[i], suns[i]).elongation));
+        exact[i] = ephem::compute_ephemeris(elements[i], instants[i], suns[i]).elongation;
+    }
+    std::array<double, 2 + 3 * LANES> minimums{min_elongation, 0.0};
+    for (std::size_t i = 0; i < LANES; ++i) {
+        minimums[2 + 3 * i] = exact[i];
+        minimums[3 + 3 * i] = std::nextafter(exact[i], 1e300);
+        minimums[4 + 3 * i] = std::nextafter(exact[i], -1e300);
+    }
+    for (const double minimum : minimums) {
+        const ephem::PredicateDecisions keep =
+            ephem::elongations_at_least(elements, instants, suns, minimum);
+        for (std::size_t i = 0; i < LANES; ++i) FUZZ_REQUIRE(keep[i] == (exact[i] >= minimum));
+    }
+    const ephem::PredicateEstimates estimates =
+        ephem::estimate_elongation_cosines(elements, instants, suns);
+    for (std::size_t i = 0; i < LANES; ++i) {
+        if (!estimates[i].certified) continue;
+        FUZZ_REQUIRE(!std::isnan(exact[i]));
+        // cos(elongation) stands for the exact cosine to some 15 units of 2^-53.
+        const double cosine = std::cos(exact[i] * ephem::DEG_TO_RAD);
+        FUZZ_REQUIRE(std::fabs(estimates[i].cosine - cosine) <= estimates[i].bound + 0x1p-48);
     }
 
     // The filter's decisions for the first count records, with the Sun of each

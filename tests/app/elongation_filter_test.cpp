@@ -279,37 +279,6 @@ std::vector<std::string> damaged_records(std::size_t count) {
     return records;
 }
 
-// The elongations behind those decisions: the batch form with the
-// remembered Sun gives the plain elongation's bits for every record.
-TEST(KeepRecords, BatchElongationsAreThePlainOnes) {
-    for (const auto& records :
-         {testing::records_of(testing::sample_database()), damaged_records(500)}) {
-        SunCache suns;
-        for (std::size_t first = 0; first < records.size(); first += FILTER_BATCH) {
-            std::array<ephem::OrbitElements, FILTER_BATCH> el{};
-            ephem::ElongationLanes jd{};
-            std::array<ephem::Vector3, FILTER_BATCH> sun{};
-            for (std::size_t lane = 0; lane < FILTER_BATCH; ++lane) {
-                const RecordValues values = values_of(records[(first + lane) % records.size()]);
-                jd[lane] = epoch_of(values);
-                el[lane] = orbit_of(values, jd[lane]);
-                sun[lane] = suns.at(jd[lane]);
-            }
-            const ephem::ElongationLanes batch = ephem::elongations_at(el, jd, sun);
-            for (std::size_t lane = 0; lane < FILTER_BATCH; ++lane) {
-                const double plain = ephem::elongation_at(jd[lane], el[lane]);
-                if (std::isnan(plain)) {
-                    EXPECT_TRUE(std::isnan(batch[lane])) << "record " << first + lane;
-                } else {
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[lane]),
-                              std::bit_cast<std::uint64_t>(plain))
-                        << "record " << first + lane;
-                }
-            }
-        }
-    }
-}
-
 TEST(KeepRecords, BatchesDecideAsSingleRecords) {
     const auto records = testing::records_of(testing::sample_database());
     for (const double threshold : {0.0, 30.0, 120.0}) expect_batches_match(records, threshold);

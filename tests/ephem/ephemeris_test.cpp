@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ephem/calendar.hpp"
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 
 namespace {
@@ -394,9 +395,10 @@ TEST(ComputeEphemeris, AsteroidAtExactOppositionOrConjunctionKeepsItsElongation)
 
 namespace {
 
-// The batch elongation must give the single ephemeris's bits in every lane,
-// for mixed orbits, dates, equinoxes and degenerate elements side by side.
-TEST(ElongationsAt, EachLaneIsTheSingleEphemeris) {
+// The predicate decides every lane exactly as the single ephemeris does, for
+// mixed orbits, dates, equinoxes and degenerate elements side by side, at
+// minimums on and around their elongations.
+TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
     std::vector<std::pair<OrbitElements, double>> cases;  // elements, date
     for (const Sample& sample : samples()) {
         for (double jd : sample_dates()) cases.emplace_back(sample.el, jd);
@@ -415,25 +417,29 @@ TEST(ElongationsAt, EachLaneIsTheSingleEphemeris) {
         cases.emplace_back(odd, value);
     }
 
-    for (std::size_t first = 0; first < cases.size(); first += ephem::ELONGATION_BATCH - 1) {
-        std::array<OrbitElements, ephem::ELONGATION_BATCH> el{};
-        ephem::ElongationLanes jd{};
-        std::array<Vector3, ephem::ELONGATION_BATCH> sun{};
-        for (std::size_t lane = 0; lane < ephem::ELONGATION_BATCH; ++lane) {
+    constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
+    for (std::size_t first = 0; first < cases.size(); first += LANES - 1) {
+        ephem::PredicateOrbits el{};
+        ephem::PredicateLanes jd{};
+        ephem::PredicateSuns sun{};
+        ephem::PredicateLanes exact{};
+        for (std::size_t lane = 0; lane < LANES; ++lane) {
             const auto& c = cases[(first + lane) % cases.size()];
             el[lane] = c.first;
             jd[lane] = c.second;
             sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
+            exact[lane] = compute_ephemeris(el[lane], jd[lane]).elongation;
         }
-        const ephem::ElongationLanes batch = ephem::elongations_at(el, jd, sun);
-        for (std::size_t lane = 0; lane < ephem::ELONGATION_BATCH; ++lane) {
-            const double single = compute_ephemeris(el[lane], jd[lane]).elongation;
-            if (std::isnan(single)) {
-                EXPECT_TRUE(std::isnan(batch[lane])) << "case " << first + lane;
-            } else {
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[lane]),
-                          std::bit_cast<std::uint64_t>(single))
-                    << "case " << (first + lane) % cases.size() << " lane " << lane;
+        std::vector<double> minimums = {-1.0, 0.0, 1e-300, 30.0, 90.0, 179.9, 180.0, 181.0, NaN};
+        for (double x : exact) {
+            if (!std::isnan(x)) minimums.insert(minimums.end(), {x, std::nextafter(x, INF), std::nextafter(x, -INF)});
+        }
+        for (const double minimum : minimums) {
+            const ephem::PredicateDecisions keep = ephem::elongations_at_least(el, jd, sun, minimum);
+            for (std::size_t lane = 0; lane < LANES; ++lane) {
+                ASSERT_EQ(keep[lane], exact[lane] >= minimum)
+                    << "case " << (first + lane) % cases.size() << " lane " << lane << " at "
+                    << minimum;
             }
         }
     }
