@@ -45,12 +45,12 @@
 // only to within 4u, so |X(E)| = r to within 8ua.
 //
 // Kepler (both paths). g(E) = E - e sin E, g' = 1 - e cos E >= 1 - e > 0.
-//   Estimate E_e (Halley's method with the polynomial sine below, which is
-//   within 32u of the true one): the residual q = fl(fl(E_e - fl(e s)) - m)
-//   is within 40u + u|q| of g(E_e) - m, so E* lies within
-//   d0 = (|q| + 41u) / (1 - e) of E_e, the slope there is at least
-//   g_low = fl(1 - e c) - e (32u + d0 + 16u / (1 - e)) - 4u, and
-//   |E_e - E*| <= dE_e = (|q| + 41u) / g_low.
+//   Estimate E_e (Halley's method with the polynomial sine and cosine below,
+//   carried to E_e within 38u of the true ones): the residual
+//   q = fl(fl(E_e - fl(e s)) - m) is within 44u + u|q| of g(E_e) - m, so E*
+//   lies within d0 = (|q| + 45u) / (1 - e) of E_e, the slope there is at
+//   least g_low = fl(1 - e c) - e (38u + d0 + 16u / (1 - e)) - 4u, and
+//   |E_e - E*| <= dE_e = (|q| + 45u) / g_low.
 //   Exact path: each bisection step computes fl(E - fl(e sin~ E)) with E in
 //   [0, pi]; with libm's sine within 4u (glibc's is within an ulp) that is
 //   within 4u + u + 2u < 8u of g(E), so every step moves toward the roots of
@@ -110,13 +110,6 @@
 // position errors above are below 1e-9 relative), so most orbits are decided
 // from their elements; the others need D- > 0, which the domain ensures.
 
-// The eight-lane vectors below pass only between functions of this file, so
-// GCC's note that their calling convention differs with AVX-512 does not
-// concern them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace ephem {
 
 namespace {
@@ -137,7 +130,7 @@ constexpr double LAST_JD = 2488069.5;   // 2100 December 31.0
 // Decisions nearer than this to the threshold are left to the exact path.
 constexpr double THRESHOLD_MARGIN_DEG = 1e-9;
 
-// --- Eight lanes in four two-lane vectors -----------------------------------------
+// --- Eight lanes in four two-lane vectors ------------------------------------
 //
 // GCC and Clang vector extensions of 16 bytes, SSE2 registers on x86-64 (the
 // compilers split wider generic vectors into scalar comparisons). The
@@ -154,9 +147,6 @@ struct Vec {
 struct Mask {
     PairMask p[PAIRS];
 };
-struct Bits {
-    PairBits p[PAIRS];
-};
 using Lanes = std::array<double, N>;
 
 #define ELKARD_PAIRWISE(result, expression)           \
@@ -165,13 +155,13 @@ using Lanes = std::array<double, N>;
     return r
 
 #define ELKARD_VEC_OPERATOR(op)                                                                  \
-    [[gnu::always_inline]] inline Vec operator op(const Vec& a, const Vec& b) noexcept {        \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a, const Vec& b) noexcept {        \
         ELKARD_PAIRWISE(Vec, a.p[k] op b.p[k]);                                                  \
     }                                                                                            \
-    [[gnu::always_inline]] inline Vec operator op(const Vec& a, double b) noexcept {            \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a, double b) noexcept {            \
         ELKARD_PAIRWISE(Vec, a.p[k] op b);                                                       \
     }                                                                                            \
-    [[gnu::always_inline]] inline Vec operator op(double a, const Vec& b) noexcept {            \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(double a, const Vec& b) noexcept {            \
         ELKARD_PAIRWISE(Vec, a op b.p[k]);                                                       \
     }
 ELKARD_VEC_OPERATOR(+)
@@ -181,10 +171,10 @@ ELKARD_VEC_OPERATOR(/)
 #undef ELKARD_VEC_OPERATOR
 
 #define ELKARD_VEC_COMPARISON(op)                                                                \
-    [[gnu::always_inline]] inline Mask operator op(const Vec& a, const Vec& b) noexcept {       \
+    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a, const Vec& b) noexcept {       \
         ELKARD_PAIRWISE(Mask, a.p[k] op b.p[k]);                                                 \
     }                                                                                            \
-    [[gnu::always_inline]] inline Mask operator op(const Vec& a, double b) noexcept {           \
+    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a, double b) noexcept {           \
         ELKARD_PAIRWISE(Mask, a.p[k] op b);                                                      \
     }
 ELKARD_VEC_COMPARISON(<)
@@ -336,7 +326,8 @@ struct KeplerEstimate {
     Mask proved;      // converged, with a positive slope bound
 };
 
-[[gnu::always_inline]] inline Vec clamp_anomaly(Vec x) noexcept {  // into [0, pi]; not-a-number gives 0
+// Into [0, pi]; not-a-number gives 0.
+[[gnu::always_inline]] inline Vec clamp_anomaly(Vec x) noexcept {
     return select(x > 0.0, select(x < PI, x, splat(PI)), splat(0.0));
 }
 
