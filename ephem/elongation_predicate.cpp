@@ -149,20 +149,21 @@ struct Mask {
 };
 using Lanes = std::array<double, N>;
 
-#define ELKARD_PAIRWISE(result, expression)           \
-    result r;                                          \
+#define ELKARD_PAIRWISE(result, expression)                        \
+    result r;                                                      \
     for (std::size_t k = 0; k < PAIRS; ++k) r.p[k] = (expression); \
     return r
 
-#define ELKARD_VEC_OPERATOR(op)                                                                  \
-    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a, const Vec& b) noexcept {        \
-        ELKARD_PAIRWISE(Vec, a.p[k] op b.p[k]);                                                  \
-    }                                                                                            \
-    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a, double b) noexcept {            \
-        ELKARD_PAIRWISE(Vec, a.p[k] op b);                                                       \
-    }                                                                                            \
-    [[maybe_unused, gnu::always_inline]] inline Vec operator op(double a, const Vec& b) noexcept {            \
-        ELKARD_PAIRWISE(Vec, a op b.p[k]);                                                       \
+#define ELKARD_VEC_OPERATOR(op)                                                                    \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a,                      \
+                                                                const Vec& b) noexcept {           \
+        ELKARD_PAIRWISE(Vec, a.p[k] op b.p[k]);                                                    \
+    }                                                                                              \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(const Vec& a, double b) noexcept { \
+        ELKARD_PAIRWISE(Vec, a.p[k] op b);                                                         \
+    }                                                                                              \
+    [[maybe_unused, gnu::always_inline]] inline Vec operator op(double a, const Vec& b) noexcept { \
+        ELKARD_PAIRWISE(Vec, a op b.p[k]);                                                         \
     }
 ELKARD_VEC_OPERATOR(+)
 ELKARD_VEC_OPERATOR(-)
@@ -170,12 +171,14 @@ ELKARD_VEC_OPERATOR(*)
 ELKARD_VEC_OPERATOR(/)
 #undef ELKARD_VEC_OPERATOR
 
-#define ELKARD_VEC_COMPARISON(op)                                                                \
-    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a, const Vec& b) noexcept {       \
-        ELKARD_PAIRWISE(Mask, a.p[k] op b.p[k]);                                                 \
-    }                                                                                            \
-    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a, double b) noexcept {           \
-        ELKARD_PAIRWISE(Mask, a.p[k] op b);                                                      \
+#define ELKARD_VEC_COMPARISON(op)                                                         \
+    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a,            \
+                                                                 const Vec& b) noexcept { \
+        ELKARD_PAIRWISE(Mask, a.p[k] op b.p[k]);                                          \
+    }                                                                                     \
+    [[maybe_unused, gnu::always_inline]] inline Mask operator op(const Vec& a,            \
+                                                                 double b) noexcept {     \
+        ELKARD_PAIRWISE(Mask, a.p[k] op b);                                               \
     }
 ELKARD_VEC_COMPARISON(<)
 ELKARD_VEC_COMPARISON(<=)
@@ -184,7 +187,9 @@ ELKARD_VEC_COMPARISON(>=)
 ELKARD_VEC_COMPARISON(==)
 #undef ELKARD_VEC_COMPARISON
 
-[[gnu::always_inline]] inline Vec operator-(const Vec& a) noexcept { ELKARD_PAIRWISE(Vec, -a.p[k]); }
+[[gnu::always_inline]] inline Vec operator-(const Vec& a) noexcept {
+    ELKARD_PAIRWISE(Vec, -a.p[k]);
+}
 [[gnu::always_inline]] inline Mask operator&(const Mask& a, const Mask& b) noexcept {
     ELKARD_PAIRWISE(Mask, a.p[k] & b.p[k]);
 }
@@ -277,7 +282,7 @@ constexpr std::array<double, TERMS> taylor_terms(bool sine) {
 constexpr std::array<double, SIN_TERMS> SINE = taylor_terms<SIN_TERMS>(true);
 constexpr std::array<double, COS_TERMS> COSINE = taylor_terms<COS_TERMS>(false);
 
-[[gnu::always_inline]] inline void sin_cos(Vec x, Vec& sin, Vec& cos) noexcept {
+[[gnu::always_inline]] inline void sin_cos(const Vec& x, Vec& sin, Vec& cos) noexcept {
     const Vec shifted = x * TWO_OVER_PI + ROUNDING_SHIFT;
     const Vec k = shifted - ROUNDING_SHIFT;
     const Vec y = (x - k * PIO2_HIGH) - k * PIO2_LOW;
@@ -289,19 +294,15 @@ constexpr std::array<double, COS_TERMS> COSINE = taylor_terms<COS_TERMS>(false);
     for (int t = COS_TERMS - 2; t >= 0; --t) c = c * y2 + COSINE[static_cast<std::size_t>(t)];
     // x = k pi/2 + y: the quadrant k mod 4 swaps and negates. Integer
     // operations only, all of them in SSE2 (which has no 64-bit comparison).
-    const Vec sin_y = s;
-    const Vec cos_y = c;
     for (std::size_t p = 0; p < PAIRS; ++p) {
         const PairBits quadrant = std::bit_cast<PairBits>(shifted.p[p]);  // low bits: k mod 4
-        const PairMask odd = std::bit_cast<PairMask>(PairBits{} - (quadrant & 1));
+        const PairBits odd = PairBits{} - (quadrant & 1);
         const PairBits sin_sign = ((quadrant >> 1) & 1) << 63;
         const PairBits cos_sign = (((quadrant + 1) >> 1) & 1) << 63;
-        const PairBits sin_x = (std::bit_cast<PairBits>(cos_y.p[p]) & odd) |
-                               (std::bit_cast<PairBits>(sin_y.p[p]) & ~odd);
-        const PairBits cos_x = (std::bit_cast<PairBits>(sin_y.p[p]) & odd) |
-                               (std::bit_cast<PairBits>(cos_y.p[p]) & ~odd);
-        sin.p[p] = std::bit_cast<Pair>(sin_x ^ sin_sign);
-        cos.p[p] = std::bit_cast<Pair>(cos_x ^ cos_sign);
+        const PairBits s_bits = std::bit_cast<PairBits>(s.p[p]);
+        const PairBits c_bits = std::bit_cast<PairBits>(c.p[p]);
+        sin.p[p] = std::bit_cast<Pair>(((c_bits & odd) | (s_bits & ~odd)) ^ sin_sign);
+        cos.p[p] = std::bit_cast<Pair>(((s_bits & odd) | (c_bits & ~odd)) ^ cos_sign);
     }
 }
 
@@ -321,9 +322,9 @@ struct KeplerEstimate {
     Vec ecc;    // the estimate for m, rad, 0 to pi
     Vec sin_e;  // its sine times flip
     Vec cos_e;
-    Vec error;        // dE_e + dE_x, rad
-    Vec inv_slope;    // 1 / (the slope bound), about dE/dM
-    Mask proved;      // converged, with a positive slope bound
+    Vec error;      // dE_e + dE_x, rad
+    Vec inv_slope;  // 1 / (the slope bound), about dE/dM
+    Mask proved;    // converged, with a positive slope bound
 };
 
 // Into [0, pi]; not-a-number gives 0.
@@ -333,18 +334,18 @@ struct KeplerEstimate {
 
 // A start within about e^4 of the root for small e (the series of E in e to
 // the third power), m + 0.85 e otherwise; sin_m and cos_m of m.
-Vec kepler_start(Vec m, Vec e, Vec sin_m, Vec cos_m) noexcept {
+[[gnu::always_inline]] inline Vec kepler_start(Vec m, Vec e, Vec sin_m, Vec cos_m) noexcept {
     const Vec sin_2m = 2.0 * sin_m * cos_m;
     const Vec sin_3m = sin_m * (3.0 - 4.0 * sin_m * sin_m);
-    const Vec series = m + e * sin_m + (0.5 * e * e) * sin_2m +
-                       (0.125 * e * e * e) * (3.0 * sin_3m - sin_m);
+    const Vec series =
+        m + e * sin_m + (0.5 * e * e) * sin_2m + (0.125 * e * e * e) * (3.0 * sin_3m - sin_m);
     return select(e < 0.6, series, m + 0.85 * e);
 }
 
 // m in [0, pi], 0 <= e <= MAX_ECCENTRICITY, inv_1e = 1 / (1 - e); start
 // anywhere. (Quantities of the bound are formed with reciprocals: their own
 // roundings, a few u relative, are far inside the factor SAFETY.)
-KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec inv_1e, Vec start) noexcept {
+[[gnu::always_inline]] inline KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec inv_1e, Vec start) noexcept {
     Vec ecc = clamp_anomaly(start);
     Vec s;
     Vec c;
@@ -372,8 +373,7 @@ KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec inv_1e, Vec start) noexc
         (1.0 - e * cos_e) - e * (ESTIMATE_SIN_COS_ERROR + to_root + 16 * U * inv_1e) - 4 * U;
     const Vec inv_slope = 1.0 / slope;
     const Vec error = (residual + 54 * U) * inv_slope + 14 * U;  // dE_e + dE_x
-    return {ecc, flip * sin_e, cos_e, error, inv_slope,
-            converged & (slope > 0.0) & (error < 1e-6)};
+    return {ecc, flip * sin_e, cos_e, error, inv_slope, converged & (slope > 0.0) & (error < 1e-6)};
 }
 
 // --- The orbit ----------------------------------------------------------------
@@ -408,15 +408,15 @@ bool in_domain(const OrbitElements& el, double jd) noexcept {
 double sun_distance(Vector3 s) noexcept { return std::sqrt((s.y * s.y + s.x * s.x) + s.z * s.z); }
 
 // Rounding bounds of the two paths' positions at a fixed E (AU; see above).
-Vec exact_rounding(Vec a, Vec r, Vec arg_perihelion_rad) noexcept {
+[[gnu::always_inline]] inline Vec exact_rounding(Vec a, Vec r, Vec arg_perihelion_rad) noexcept {
     return U * (18.0 * a + r * (156.0 + 6.0 * magnitude(arg_perihelion_rad)));
 }
-Vec estimate_rounding(Vec a) noexcept { return 2100.0 * U * a; }
+[[gnu::always_inline]] inline Vec estimate_rounding(Vec a) noexcept { return 2100.0 * U * a; }
 
 // reduce_mean_anomaly for every lane: the same operations on the same
 // values, so the same bits. Lanes whose mean anomaly is too large to be used
 // are marked and given 0.
-void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m, Vec& flip) noexcept {
+[[gnu::always_inline]] inline void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m, Vec& flip) noexcept {
     using Turns = std::int32_t __attribute__((vector_size(8)));
     const Mask fits = magnitude(mean_anomaly_deg) <= MAX_MEAN_ANOMALY_DEG;
     usable &= fits;
@@ -514,7 +514,7 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
         Vec radius;
         Vec error;  // e_X
     };
-    const auto point = [&](const KeplerEstimate& k) {
+    const auto point = [&](const KeplerEstimate& k) __attribute__((always_inline)) {
         const Vec along = a * (k.cos_e - e);
         const Vec side = b * k.sin_e;
         const Vec3 d{sun.x + (along * toward_perihelion.x + side * across.x),
@@ -559,9 +559,9 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     const Vec d_low = d - then.error;
     const Vec d_high = d + then.error;
     const Vec r_high = then.radius + then.error + 64.0 * U * a;  // r+
-    const Vec cosine = (sun.x * then.geocentric.x + sun.y * then.geocentric.y +
-                        sun.z * then.geocentric.z) /
-                       (r_sun * d);
+    const Vec cosine =
+        (sun.x * then.geocentric.x + sun.y * then.geocentric.y + sun.z * then.geocentric.z) /
+        (r_sun * d);
     const Vec squares = r_sun * r_sun + d_high * d_high + r_high * r_high;
     // |D^2 + r^2 - R^2| and |R^2 + r^2 - D^2| over the box the exact values
     // and the mean-value points lie in.
@@ -599,17 +599,19 @@ struct Thresholds {
     double drop_above;  // c_x > drop_above: it does not
 };
 
+// x moved `units` doubles up (positive) or down, for a finite x that stays
+// within [-2, 2] and away from 0: nextafter without its cost.
+double moved(double x, std::int64_t units) noexcept {
+    const std::int64_t bits = std::bit_cast<std::int64_t>(x);
+    return std::bit_cast<double>(x > 0.0 ? bits + units : bits - units);
+}
+
 Thresholds thresholds_for(double min_elongation) noexcept {
-    constexpr double INF = std::numeric_limits<double>::infinity();
-    double keep = std::cos((min_elongation + THRESHOLD_MARGIN_DEG) * DEG_TO_RAD);
-    keep = std::nextafter(std::nextafter(keep, -INF), -INF);
+    const double keep = std::cos((min_elongation + THRESHOLD_MARGIN_DEG) * DEG_TO_RAD);
     const double below = min_elongation - THRESHOLD_MARGIN_DEG;
-    double drop = INF;
-    if (below >= 0.0) {
-        drop = std::cos(below * DEG_TO_RAD);
-        drop = std::nextafter(std::nextafter(drop, INF), INF);
-    }
-    return {keep, drop};
+    const double drop = below >= 0.0 ? moved(std::cos(below * DEG_TO_RAD), 2)
+                                     : std::numeric_limits<double>::infinity();
+    return {moved(keep, -2), drop};
 }
 
 // A perihelion or aphelion distance that keeps the body far from the Earth.
@@ -620,7 +622,8 @@ bool apart_from_the_earth(const OrbitElements& el, Vector3 sun) noexcept {
     return a * (1.0 - e) > 1.001 * r_sun || a * (1.0 + e) < 0.999 * r_sun;
 }
 
-bool exact_decision(const OrbitElements& el, double jd, Vector3 sun, double min_elongation) noexcept {
+bool exact_decision(const OrbitElements& el, double jd, Vector3 sun,
+                    double min_elongation) noexcept {
     return compute_ephemeris(el, jd, sun).elongation >= min_elongation;
 }
 
@@ -644,7 +647,8 @@ PredicateDecisions elongations_at_least(const PredicateOrbits& el, const Predica
         std::array<bool, N> apart;
         bool estimate_needed = false;
         for (std::size_t lane = 0; lane < N; ++lane) {
-            apart[lane] = in_domain(el[lane], jd[lane]) && apart_from_the_earth(el[lane], sun[lane]);
+            apart[lane] =
+                in_domain(el[lane], jd[lane]) && apart_from_the_earth(el[lane], sun[lane]);
             estimate_needed = estimate_needed || !apart[lane];
         }
         const PredicateEstimates estimates =

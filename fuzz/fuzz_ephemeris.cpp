@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Kepler's equation, for a few mean anomalies per lane.
     for (std::size_t i = 0; i < LANES; ++i) {
         const Lane& l = lanes[i];
-        for (const double mean_anomaly : {l.el.semimajor_axis, l.el.inclination,
-                                          (l.jd - l.el.perihelion_jd) * 0.9856076686}) {
+        for (const double mean_anomaly :
+             {l.el.semimajor_axis, l.el.inclination, (l.jd - l.el.perihelion_jd) * 0.9856076686}) {
             const double e = ephem::eccentric_anomaly(mean_anomaly, l.el.eccentricity);
             FUZZ_REQUIRE(std::isfinite(e));
             FUZZ_REQUIRE(std::fabs(e) <= 180.0);

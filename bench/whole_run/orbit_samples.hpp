@@ -48,7 +48,9 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
     v = to_ecliptic(v);
     const double k = ephem::GAUSS_DEG_PER_DAY * ephem::DEG_TO_RAD;  // rad per day
     const double mu = k * k;
-    const auto dot = [](ephem::Vector3 a, ephem::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const auto dot = [](ephem::Vector3 a, ephem::Vector3 b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z;
+    };
     const auto cross = [](ephem::Vector3 a, ephem::Vector3 b) {
         return ephem::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     };
@@ -62,7 +64,8 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
     const double inclination = std::acos(h.z / hn);
     const double node = std::atan2(h.x, -h.y);
     const ephem::Vector3 to_node{std::cos(node), std::sin(node), 0.0};
-    const ephem::Vector3 normal_in_plane = cross(ephem::Vector3{h.x / hn, h.y / hn, h.z / hn}, to_node);
+    const ephem::Vector3 normal_in_plane =
+        cross(ephem::Vector3{h.x / hn, h.y / hn, h.z / hn}, to_node);
     const double arg_perihelion = std::atan2(dot(ev, normal_in_plane), dot(ev, to_node));
     const double cos_ecc = (1.0 - r / a) / e;
     const double sin_ecc = dot(p, v) / (e * std::sqrt(mu * a));
@@ -82,8 +85,10 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
 // with the Earth's velocity changed by up to `relative_speed` AU per day.
 inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
     const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 before =
+        ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after =
+        ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
     const auto direction = [&] {
         const double z = random.within(-1.0, 1.0);
         const double angle = random.within(0.0, ephem::TWO_PI);
@@ -93,7 +98,8 @@ inline OrbitAt close_approach(Random& random, double jd, double distance, double
     const ephem::Vector3 d = direction();
     const ephem::Vector3 w = direction();
     const double speed = relative_speed * random.unit();
-    const ephem::Vector3 p{-sun.x + distance * d.x, -sun.y + distance * d.y, -sun.z + distance * d.z};
+    const ephem::Vector3 p{-sun.x + distance * d.x, -sun.y + distance * d.y,
+                           -sun.z + distance * d.z};
     const ephem::Vector3 v{-(after.x - before.x) + speed * w.x, -(after.y - before.y) + speed * w.y,
                            -(after.z - before.z) + speed * w.z};
     return {elements_from_state(p, v, jd), jd};
@@ -140,18 +146,42 @@ inline OrbitAt random_orbit_outside(Random& random) {
     constexpr double INF = std::numeric_limits<double>::infinity();
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     switch (random.next() % 12) {
-        case 0: o.el.eccentricity = 1.0; break;
-        case 1: o.el.eccentricity = random.within(0.995, 1.5); break;
-        case 2: o.el.eccentricity = -random.unit(); break;
-        case 3: o.el.semimajor_axis = -random.within(0.0, 10.0); break;
-        case 4: o.el.semimajor_axis = 0.0; break;
-        case 5: o.el.semimajor_axis = random.within(2000.0, 1e6); break;
-        case 6: o.el.arg_perihelion = random.next() % 2 == 0 ? 1e20 : INF; break;
-        case 7: o.el.node = random.within(3600.0, 1e7); break;
-        case 8: o.el.inclination = NaN; break;
-        case 9: o.el.perihelion_jd = o.jd - random.within(1e8, 1e12); break;  // huge M
-        case 10: o.jd = random.within(0.0, 5e6); break;  // far epochs
-        default: o.el.equinox_jd = ephem::J2000_JD; break;
+        case 0:
+            o.el.eccentricity = 1.0;
+            break;
+        case 1:
+            o.el.eccentricity = random.within(0.995, 1.5);
+            break;
+        case 2:
+            o.el.eccentricity = -random.unit();
+            break;
+        case 3:
+            o.el.semimajor_axis = -random.within(0.0, 10.0);
+            break;
+        case 4:
+            o.el.semimajor_axis = 0.0;
+            break;
+        case 5:
+            o.el.semimajor_axis = random.within(2000.0, 1e6);
+            break;
+        case 6:
+            o.el.arg_perihelion = random.next() % 2 == 0 ? 1e20 : INF;
+            break;
+        case 7:
+            o.el.node = random.within(3600.0, 1e7);
+            break;
+        case 8:
+            o.el.inclination = NaN;
+            break;
+        case 9:
+            o.el.perihelion_jd = o.jd - random.within(1e8, 1e12);
+            break;  // huge M
+        case 10:
+            o.jd = random.within(0.0, 5e6);
+            break;  // far epochs
+        default:
+            o.el.equinox_jd = ephem::J2000_JD;
+            break;
     }
     return o;
 }

@@ -70,7 +70,8 @@ struct Batch {
 
 // The estimates against the exact cosines.
 void check_estimates(const Batch& b, Tally& tally) {
-    const ephem::PredicateEstimates estimates = ephem::estimate_elongation_cosines(b.el, b.jd, b.sun);
+    const ephem::PredicateEstimates estimates =
+        ephem::estimate_elongation_cosines(b.el, b.jd, b.sun);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         if (!estimates[lane].certified) continue;
         const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
@@ -102,9 +103,8 @@ void decide(const Batch& b, double minimum, Tally& tally) {
                          "wrong decision at min %.17g: elongation %.17g: a %.17g e %.17g i %.17g "
                          "w %.17g node %.17g T %.17g jd %.17g\n",
                          minimum, b.elongation[lane], b.el[lane].semimajor_axis,
-                         b.el[lane].eccentricity, b.el[lane].inclination,
-                         b.el[lane].arg_perihelion, b.el[lane].node, b.el[lane].perihelion_jd,
-                         b.jd[lane]);
+                         b.el[lane].eccentricity, b.el[lane].inclination, b.el[lane].arg_perihelion,
+                         b.el[lane].node, b.el[lane].perihelion_jd, b.jd[lane]);
         }
     }
 }
@@ -122,10 +122,11 @@ Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
             if (kind < 2) {
                 o = elkard::bench::random_orbit_outside(random);
             } else if (kind == 2) {
-                const double jd = std::floor(random.within(elkard::bench::FIRST_JD,
-                                                           elkard::bench::LAST_JD)) + 0.5;
-                o = elkard::bench::close_approach(random, jd, std::pow(10.0, random.within(-5.0, -1.0)),
-                                                  0.02);
+                const double jd =
+                    std::floor(random.within(elkard::bench::FIRST_JD, elkard::bench::LAST_JD)) +
+                    0.5;
+                o = elkard::bench::close_approach(random, jd,
+                                                  std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
             } else {
                 o = elkard::bench::random_orbit_in_domain(random);
             }
@@ -138,13 +139,13 @@ Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             const double x = b.elongation[lane];
             if (std::isnan(x)) continue;
-            for (const double minimum :
-                 {x, std::nextafter(x, INF), std::nextafter(x, -INF), x + 1e-12, x - 1e-12,
-                  x + 1e-9, x - 1e-9}) {
+            for (const double minimum : {x, std::nextafter(x, INF), std::nextafter(x, -INF),
+                                         x + 1e-12, x - 1e-12, x + 1e-9, x - 1e-9}) {
                 decide(b, minimum, tally);
             }
         }
-        for (const double minimum : {0.0, 180.0, random.within(0.0, 180.0)}) decide(b, minimum, tally);
+        for (const double minimum : {0.0, 180.0, random.within(0.0, 180.0)})
+            decide(b, minimum, tally);
     }
     return tally;
 }
@@ -199,14 +200,15 @@ DatabaseTally database_records(std::vector<Batch>& batches, std::size_t first, s
 
 void report(const char* what, const Tally& t) {
     const double lanes = static_cast<double>(t.work.lanes);
-    std::printf("%s: %llu pairs, %llu wrong decisions; decided from the elements %.4f %%, by the "
-                "estimate %.4f %%, exactly %.4f %%; largest error %.4g of the bound (%llu "
-                "estimates)\n",
-                what, static_cast<unsigned long long>(t.pairs),
-                static_cast<unsigned long long>(t.wrong), 100.0 * static_cast<double>(t.work.from_elements) / lanes,
-                100.0 * static_cast<double>(t.work.certified) / lanes,
-                100.0 * static_cast<double>(t.work.exact) / lanes, t.worst_fraction,
-                static_cast<unsigned long long>(t.estimates));
+    std::printf(
+        "%s: %llu pairs, %llu wrong decisions; decided from the elements %.4f %%, by the "
+        "estimate %.4f %%, exactly %.4f %%; largest error %.4g of the bound (%llu "
+        "estimates)\n",
+        what, static_cast<unsigned long long>(t.pairs), static_cast<unsigned long long>(t.wrong),
+        100.0 * static_cast<double>(t.work.from_elements) / lanes,
+        100.0 * static_cast<double>(t.work.certified) / lanes,
+        100.0 * static_cast<double>(t.work.exact) / lanes, t.worst_fraction,
+        static_cast<unsigned long long>(t.estimates));
 }
 
 template <typename Result, typename Job>
@@ -226,14 +228,13 @@ bool passes(const Tally& t) { return t.wrong == 0 && t.worst_fraction <= MAX_FRA
 
 int main(int argc, char* argv[]) {
     const std::uint64_t pairs = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000u;
-    const unsigned threads =
-        argc > 3 ? static_cast<unsigned>(std::atoi(argv[3]))
-                 : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned threads = argc > 3
+                                 ? static_cast<unsigned>(std::atoi(argv[3]))
+                                 : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
 
     Tally random;
-    for (const Tally& t : on_threads<Tally>(threads, [&](unsigned part) {
-             return random_pairs(pairs / threads + 1, 1 + part);
-         })) {
+    for (const Tally& t : on_threads<Tally>(
+             threads, [&](unsigned part) { return random_pairs(pairs / threads + 1, 1 + part); })) {
         random.add(t);
     }
     report("random pairs", random);
@@ -244,7 +245,8 @@ int main(int argc, char* argv[]) {
         const std::size_t count = batches.size();
         DatabaseTally total;
         for (const DatabaseTally& t : on_threads<DatabaseTally>(threads, [&](unsigned part) {
-                 return database_records(batches, count * part / threads, count * (part + 1) / threads);
+                 return database_records(batches, count * part / threads,
+                                         count * (part + 1) / threads);
              })) {
             for (std::size_t k = 0; k < total.at.size(); ++k) total.at[k].add(t.at[k]);
         }

@@ -309,8 +309,10 @@ ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, d
 
 // A body at a heliocentric position, moving as the Earth does.
 EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
-    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 before =
+        ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after =
+        ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
     return {what, bench::elements_from_state(position, v, jd), jd};
 }
@@ -320,7 +322,8 @@ EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
 // instants differ.
 EdgeCase light_time_on_a_boundary() {
     const auto instant = [](double w) {
-        const ephem::OrbitElements el = with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
+        const ephem::OrbitElements el =
+            with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
         return EPOCH_2022 - ephem::compute_ephemeris(el, EPOCH_2022).geometric_light_time;
     };
     double low = 10.0;
@@ -336,18 +339,20 @@ EdgeCase light_time_on_a_boundary() {
 
 std::vector<EdgeCase> edge_cases() {
     constexpr double INF = std::numeric_limits<double>::infinity();
-    const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(EPOCH_2022, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 sun =
+        ephem::sun_equatorial_rectangular(EPOCH_2022, ephem::ELEMENTS_EQUINOX_JD);
     const auto along_sun_line = [&](double k) {  // heliocentric: the Earth is -sun
         return ephem::Vector3{-sun.x * k, -sun.y * k, -sun.z * k};
     };
     std::vector<EdgeCase> cases = {
-        {"Ceres", with_mean_anomaly(2.7666, 0.0786, 10.587, 73.53, 80.27, 334.33, EPOCH_2022), EPOCH_2022},
+        {"Ceres", with_mean_anomaly(2.7666, 0.0786, 10.587, 73.53, 80.27, 334.33, EPOCH_2022),
+         EPOCH_2022},
         {"largest bound: a 2000, e 0.995, angles 3600",
          with_mean_anomaly(2000.0, 0.995, 3600.0, -3600.0, 3600.0, 0.01, EPOCH_2022), EPOCH_2022},
         {"a 2000 at aphelion", with_mean_anomaly(2000.0, 0.9, 33.0, 100.0, 20.0, 180.0, EPOCH_2022),
          EPOCH_2022},
-        {"a just above 2000", with_mean_anomaly(2000.000001, 0.5, 3.0, 10.0, 20.0, 30.0, EPOCH_2022),
-         EPOCH_2022},
+        {"a just above 2000",
+         with_mean_anomaly(2000.000001, 0.5, 3.0, 10.0, 20.0, 30.0, EPOCH_2022), EPOCH_2022},
         {"e 0.995 at perihelion", with_mean_anomaly(1.5, 0.995, 5.0, 10.0, 20.0, 1e-7, EPOCH_2022),
          EPOCH_2022},
         {"e just above 0.995", with_mean_anomaly(1.5, 0.99500001, 5.0, 10.0, 20.0, 1.0, EPOCH_2022),
@@ -361,22 +366,26 @@ std::vector<EdgeCase> edge_cases() {
         {"e exactly 1", with_mean_anomaly(2.5, 1.0, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"e above 1", with_mean_anomaly(2.5, 1.2, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"negative e", with_mean_anomaly(2.5, -0.5, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"negative a", {-1.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
+        {"negative a",
+         {-1.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
          EPOCH_2022},
         {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
         {"huge angle", with_mean_anomaly(2.5, 0.1, 5.0, 1e20, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022), EPOCH_2022},
+        {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022),
+         EPOCH_2022},
         {"huge mean anomaly", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 1e300, EPOCH_2022),
          EPOCH_2022},
         {"far epoch", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 10.0, 5e6), 5e6},
         {"another equinox",
-         {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0}, EPOCH_2022},
+         {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0},
+         EPOCH_2022},
     };
     // Close approaches down to 1e-5 AU, built from a position and a velocity.
     bench::Random random{11};
     for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
         for (int k = 0; k < 3; ++k) {
-            const bench::OrbitAt o = bench::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            const bench::OrbitAt o =
+                bench::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
             cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd});
         }
     }
@@ -397,13 +406,13 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
     int edges = 0;
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const double x = ephem::elongation_at(cases[c].jd, cases[c].el);
-        std::vector<double> minimums = {0.0, -0.0, 1e-300, 90.0, 180.0, 200.0,
-                                        std::numeric_limits<double>::quiet_NaN()};
+        std::vector<double> minimums = {
+            0.0, -0.0, 1e-300, 90.0, 180.0, 200.0, std::numeric_limits<double>::quiet_NaN()};
         if (!std::isnan(x)) {
             ASSERT_EQ(as_typed(x), x);
-            minimums.insert(minimums.end(), {as_typed(x), std::nextafter(x, INF),
-                                             std::nextafter(x, -INF), x + 1e-12, x - 1e-12,
-                                             x + 1e-9, x - 1e-9});
+            minimums.insert(minimums.end(),
+                            {as_typed(x), std::nextafter(x, INF), std::nextafter(x, -INF),
+                             x + 1e-12, x - 1e-12, x + 1e-9, x - 1e-9});
         }
         // The case in every lane in turn, the others holding the other cases.
         for (std::size_t lane = 0; lane < ephem::PREDICATE_BATCH; ++lane) {

@@ -432,10 +432,13 @@ TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
         }
         std::vector<double> minimums = {-1.0, 0.0, 1e-300, 30.0, 90.0, 179.9, 180.0, 181.0, NaN};
         for (double x : exact) {
-            if (!std::isnan(x)) minimums.insert(minimums.end(), {x, std::nextafter(x, INF), std::nextafter(x, -INF)});
+            if (!std::isnan(x))
+                minimums.insert(minimums.end(),
+                                {x, std::nextafter(x, INF), std::nextafter(x, -INF)});
         }
         for (const double minimum : minimums) {
-            const ephem::PredicateDecisions keep = ephem::elongations_at_least(el, jd, sun, minimum);
+            const ephem::PredicateDecisions keep =
+                ephem::elongations_at_least(el, jd, sun, minimum);
             for (std::size_t lane = 0; lane < LANES; ++lane) {
                 ASSERT_EQ(keep[lane], exact[lane] >= minimum)
                     << "case " << (first + lane) % cases.size() << " lane " << lane << " at "
