@@ -319,8 +319,8 @@ constexpr double HALLEY_CONVERGED = 0x1p-20;
 constexpr double ESTIMATE_SIN_COS_ERROR = 38 * U;
 
 struct KeplerEstimate {
-    Vec ecc;    // the estimate for m, rad, 0 to pi
-    Vec sin_e;  // its sine times flip
+    Vec anomaly;  // the estimated eccentric anomaly for m, rad, 0 to pi
+    Vec sin_e;    // its sine times flip
     Vec cos_e;
     Vec error;      // dE_e + dE_x, rad
     Vec inv_slope;  // 1 / (the slope bound), about dE/dM
@@ -342,22 +342,23 @@ struct KeplerEstimate {
     return select(e < 0.6, series, m + 0.85 * e);
 }
 
-// m in [0, pi], 0 <= e <= MAX_ECCENTRICITY, inv_1e = 1 / (1 - e); start
+// m in [0, pi], 0 <= e <= MAX_ECCENTRICITY, inv_one_minus_e = 1 / (1 - e); start
 // anywhere. (Quantities of the bound are formed with reciprocals: their own
 // roundings, a few u relative, are far inside the factor SAFETY.)
-[[gnu::always_inline]] inline KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e, Vec inv_1e, Vec start) noexcept {
-    Vec ecc = clamp_anomaly(start);
+[[gnu::always_inline]] inline KeplerEstimate solve_kepler(Vec m, Vec flip, Vec e,
+                                                          Vec inv_one_minus_e, Vec start) noexcept {
+    Vec anomaly = clamp_anomaly(start);
     Vec s;
     Vec c;
     Vec step;
     for (int i = 0; i < MAX_HALLEY_STEPS; ++i) {
-        sin_cos(ecc, s, c);
-        const Vec f = ecc - e * s - m;
+        sin_cos(anomaly, s, c);
+        const Vec f = anomaly - e * s - m;
         const Vec f1 = 1.0 - e * c;
         const Vec f2 = e * s;
-        const Vec next = clamp_anomaly(ecc - 2.0 * f * f1 / (2.0 * f1 * f1 - f * f2));
-        step = ecc - next;
-        ecc = next;
+        const Vec next = clamp_anomaly(anomaly - 2.0 * f * f1 / (2.0 * f1 * f1 - f * f2));
+        step = anomaly - next;
+        anomaly = next;
         if (all_of(magnitude(step) < HALLEY_CONVERGED)) break;
     }
     const Mask converged = magnitude(step) < HALLEY_CONVERGED;
@@ -367,13 +368,14 @@ struct KeplerEstimate {
     const Vec sin_e = s * cos_step - c * sin_step;
     const Vec cos_e = c * cos_step + s * sin_step;
 
-    const Vec residual = magnitude((ecc - e * sin_e) - m);
-    const Vec to_root = (residual + 45 * U) * inv_1e;
-    const Vec slope =
-        (1.0 - e * cos_e) - e * (ESTIMATE_SIN_COS_ERROR + to_root + 16 * U * inv_1e) - 4 * U;
+    const Vec residual = magnitude((anomaly - e * sin_e) - m);
+    const Vec to_root = (residual + 45 * U) * inv_one_minus_e;
+    const Vec slope = (1.0 - e * cos_e) -
+                      e * (ESTIMATE_SIN_COS_ERROR + to_root + 16 * U * inv_one_minus_e) - 4 * U;
     const Vec inv_slope = 1.0 / slope;
     const Vec error = (residual + 54 * U) * inv_slope + 14 * U;  // dE_e + dE_x
-    return {ecc, flip * sin_e, cos_e, error, inv_slope, converged & (slope > 0.0) & (error < 1e-6)};
+    return {anomaly, flip * sin_e, cos_e,
+            error,   inv_slope,    converged & (slope > 0.0) & (error < 1e-6)};
 }
 
 // --- The orbit ----------------------------------------------------------------
@@ -416,7 +418,8 @@ double sun_distance(Vector3 s) noexcept { return std::sqrt((s.y * s.y + s.x * s.
 // reduce_mean_anomaly for every lane: the same operations on the same
 // values, so the same bits. Lanes whose mean anomaly is too large to be used
 // are marked and given 0.
-[[gnu::always_inline]] inline void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m, Vec& flip) noexcept {
+[[gnu::always_inline]] inline void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m,
+                                                Vec& flip) noexcept {
     using Turns = std::int32_t __attribute__((vector_size(8)));
     const Mask fits = magnitude(mean_anomaly_deg) <= MAX_MEAN_ANOMALY_DEG;
     usable &= fits;
@@ -531,11 +534,11 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     Vec sin_m1;
     Vec cos_m1;
     sin_cos(m1, sin_m1, cos_m1);
-    const Vec inv_1e = 1.0 / (1.0 - e);
-    const KeplerEstimate k1 =
-        solve_kepler(m1, flip1, e, inv_1e, kepler_start(m1, e, sin_m1, cos_m1));
-    usable &= k1.proved;
-    const Point now = point(k1);
+    const Vec inv_one_minus_e = 1.0 / (1.0 - e);
+    const KeplerEstimate kepler_now =
+        solve_kepler(m1, flip1, e, inv_one_minus_e, kepler_start(m1, e, sin_m1, cos_m1));
+    usable &= kepler_now.proved;
+    const Point now = point(kepler_now);
     const Vec band = SAFETY * now.error + 2.0 * U * now.distance;
     const Vec t = jd - now.distance * LIGHT_DAYS_PER_AU;
     usable &= (jd - (now.distance + band) * LIGHT_DAYS_PER_AU == t) &
@@ -547,10 +550,11 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     Vec m2;
     Vec flip2;
     reduce_lanes(m2_deg, usable, m2, flip2);
-    const Vec start = select(flip2 == flip1, k1.ecc + (m2 - m1) * k1.inv_slope, m2);
-    const KeplerEstimate k2 = solve_kepler(m2, flip2, e, inv_1e, start);
-    usable &= k2.proved;
-    const Point then = point(k2);
+    const Vec start =
+        select(flip2 == flip1, kepler_now.anomaly + (m2 - m1) * kepler_now.inv_slope, m2);
+    const KeplerEstimate kepler_then = solve_kepler(m2, flip2, e, inv_one_minus_e, start);
+    usable &= kepler_then.proved;
+    const Point then = point(kepler_then);
     usable &= then.error <= then.distance / 16.0;
 
     // The exact path's Sun distance, summed in its order.
@@ -575,7 +579,8 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     const Vec half_inv = 0.5 * inv_r_sun * inv_d_low;  // 1 / (2 R D-)
     const Vec k_distance = (magnitude(d2 + r2 - sun2) + spread) * half_inv * inv_d_low;
     const Vec k_sun = (magnitude(sun2 + r2 - d2) + spread) * half_inv * inv_r_sun;
-    const Vec motion = (1.5 * a * k2.error + rounding_e + 4.0 * U * d) * inv_d_low + 12.0 * U;
+    const Vec motion =
+        (1.5 * a * kepler_then.error + rounding_e + 4.0 * U * d) * inv_d_low + 12.0 * U;
     const Vec exact_roundings =
         k_distance * (exact_rounding(a, then.radius, arg_perihelion) + 4.0 * U * d_high) +
         r_high * inv_r_sun * inv_d_low * 14.0 * U * a + k_sun * 1.5 * U * r_sun +
