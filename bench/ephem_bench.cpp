@@ -1,10 +1,12 @@
 // Cost of the three steps of one elongation: the Kepler solution (twice per
-// ephemeris), the Sun's position (once) and the whole ephemeris.
+// ephemeris), the Sun's position (once) and the whole ephemeris; and of the
+// keep-or-drop predicate that mostly does without them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/kepler.hpp"
@@ -66,6 +68,26 @@ void BM_compute_ephemeris_given_sun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_compute_ephemeris_given_sun);
+
+// Eight orbits decided at 30 degrees, the Sun given; items are orbits.
+void BM_elongations_at_least(benchmark::State& state) {
+    ephem::PredicateOrbits el;
+    ephem::PredicateLanes jd;
+    ephem::PredicateSuns sun;
+    for (std::size_t lane = 0; lane < ephem::PREDICATE_BATCH; ++lane) {
+        el[lane] = ceres();
+        el[lane].eccentricity = 0.02 + 0.05 * static_cast<double>(lane);
+        jd[lane] = EPOCH + 41.0 * static_cast<double>(lane);
+        sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ephem::elongations_at_least(el, jd, sun, 30.0));
+        for (ephem::OrbitElements& e : el) e.perihelion_jd += 0.37;
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(ephem::PREDICATE_BATCH));
+}
+BENCHMARK(BM_elongations_at_least);
 
 }  // namespace
 
