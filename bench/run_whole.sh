@@ -22,8 +22,13 @@ command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian packa
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Prints "wall peak-KiB" of one run in the current directory.
-timed() { /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1; }
+# Prints "wall-seconds peak-KiB" of one run in the current directory (the
+# wall time to the microsecond; /usr/bin/time's is in hundredths).
+timed() {
+  local start=$EPOCHREALTIME rss
+  rss=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
+  awk -v s="$start" -v e="$EPOCHREALTIME" -v m="$rss" 'BEGIN { printf "%.4f %s\n", e - s, m }'
+}
 
 for count in 142000 1420000; do
   dir=$work/$count
