@@ -111,9 +111,19 @@ void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_
         const testing::RunResult run = testing::finish_elkard(tool);
         ASSERT_TRUE(caught) << "no temporary catalogue appeared; the tool said:\n" << run.output;
         if (run.exit_status == 0) continue;  // finished before it was stopped
+        const std::string catalogue = read_file(dir / "asteroid.cat");
+        if (catalogue != OLD_CATALOGUE) {
+            // Stopped in the moment between putting the finished catalogue in
+            // place and its exit: as good as finished, if the catalogue is
+            // the whole one an undisturbed run writes.
+            ScratchDir whole;
+            write_file(whole / "elkard.dat", database);
+            ASSERT_EQ(run_elkard(whole.path(), {"-e", "10"}).exit_status, 0);
+            ASSERT_EQ(catalogue, read_file(whole / "asteroid.cat"));
+            continue;
+        }
 
         EXPECT_EQ(run.exit_status, expected_status);
-        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
         // Windows removes the file when it closes the handles of the ended
         // process; Wine does so a moment after the process counts as ended.
         for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
