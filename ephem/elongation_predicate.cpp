@@ -66,9 +66,10 @@
 //     the half-angle factor); sin within 2u; two products 2u. Per coordinate
 //     6ua + r u (52 + 2 |omega|), so ROUND_X = u (18 a + r (156 + 6 |omega|)),
 //     and r within 14ua of |X(E)| (6ua, and 8ua of the frame).
-//   estimate: sines and cosines within 32u; the orbit-plane vectors P, Q
-//     within 200u per coordinate; a (cos E - e), b sin E within 36ua; per
-//     coordinate 700ua, so ROUND_E = 2100 ua.
+//   estimate: sines and cosines within 32u (38u at the Kepler estimate); the
+//     orbit-plane vectors P, Q within 200u per coordinate (f, ..., s within
+//     82u); a (cos E - e), b sin E within 43ua; per coordinate
+//     2a 200u + a 200u + 2 (43ua) + 9ua < 700ua, so ROUND_E = 2100 ua.
 //   D = |S + X| (both paths) within 4uD of the rounded vector's true length.
 //
 // Light-time. Both paths take t = fl(jd - fl(D1 LIGHT_DAYS_PER_AU)), and jd -
