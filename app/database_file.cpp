@@ -8,12 +8,12 @@ namespace elkard {
 
 std::size_t detect_record_length(std::span<const char> head) noexcept {
     const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the first line end
-    if (head.size() < RECORD_LENGTH_LF) return 0;
+    if (head.size() < MIN_RECORD_READ) return 0;
+    if (head.size() <= end) return RECORD_LENGTH_LF;  // the whole file, no line end
     if (head[end] == '\n') return RECORD_LENGTH_LF;
-    if (head[end] == '\r' && head.size() >= RECORD_LENGTH_CRLF && head[end + 1] == '\n') {
-        return RECORD_LENGTH_CRLF;
-    }
-    return 0;
+    if (head[end] != '\r') return 0;
+    if (head.size() == RECORD_LENGTH_LF) return RECORD_LENGTH_CRLF;  // the whole file, CR only
+    return head[end + 1] == '\n' ? RECORD_LENGTH_CRLF : 0;
 }
 
 RecordReader::RecordReader(std::size_t block_size)

@@ -17,12 +17,19 @@ inline constexpr std::size_t READ_BLOCK_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LE
 
 // Record length (268 for LF, 269 for CR LF line ends) from the first bytes of
 // the database.
-//   head: the bytes the first read delivered, from the start of the file.
+//   head: the bytes the first read delivered, from the start of the file: at
+//         least MAX_RECORD_LENGTH of them, or the whole file when it is
+//         shorter.
 //   returns: the record length, or 0 when the first record ends in neither
 //            line end.
 // Notes:
-//   1. Only delivered bytes are looked at: fewer than 268, or a CR at offset
-//      267 with fewer than 269, gives 0 (an empty file included).
+//   1. Only delivered bytes are looked at.
+//   2. A file that ends inside its first line end (266 or 267 bytes, or 268
+//      ending in CR) is one record without its line end, which the reader
+//      hands out as it does such a last record: the length returned is the
+//      one that line end would have given (268 for none).
+//   3. Fewer than MIN_RECORD_READ bytes (an empty file included), or a first
+//      record followed by anything but a line end, gives 0.
 std::size_t detect_record_length(std::span<const char> head) noexcept;
 
 // The database file, read front to back in blocks of block_size bytes.

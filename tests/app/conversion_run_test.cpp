@@ -103,6 +103,11 @@ TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
         {"final fragment of 265 bytes is dropped", a + "\n" + b.substr(0, 265), 1},
         {"final fragment of 266 bytes is a record", a + "\n" + b.substr(0, 266), 2},
         {"a single record", a + "\n", 1},
+        // A file that is one record without its line end is converted as
+        // that record would be at the end of a longer file.
+        {"a single record without line end", a, 1},
+        {"a single record of 266 bytes", a.substr(0, 266), 1},
+        {"a single record ending in CR only", a + "\r", 1},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -129,13 +134,13 @@ TEST(ConversionRun, DamagedDatabasesFailAndDestroyNothing) {
         std::string message;
     } cases[] = {
         {"empty file", "", {}, "Input file has incorrect record length."},
-        {"267 bytes, no line end", record, {}, "Input file has incorrect record length."},
-        {"CR without LF, 268 bytes", record + "\r", {}, "Input file has incorrect record length."},
+        {"265 bytes", record.substr(0, 265), {}, "Input file has incorrect record length."},
+        {"268 bytes, no line end", record + "X", {}, "Input file has incorrect record length."},
         {"CR followed by other text", record + "\rX" + record, {},
          "Input file has incorrect record length."},
         {"first line one byte short", record.substr(1) + "\n" + record + "\n", {},
          "Input file has incorrect record length."},
-        {"record length is checked even with -n 0", record + "\r", {"-n", "0"},
+        {"record length is checked even with -n 0", record + "X\n", {"-n", "0"},
          "Input file has incorrect record length."},
         {"directory in place of the file", "DIR", {}, "Unable to read ELKARD.DAT."},
     };
