@@ -8,10 +8,11 @@ add_compile_options(-ffp-contract=off)
 # Hardening, as Linux distributions build their packages: checked string and
 # memory functions, stack protection, a position-independent executable and a
 # read-only relocation table bound at start. On by default for an optimised
-# build (fortification needs optimisation) on a system other than Windows.
+# build (fortification needs optimisation) on Linux, where the compilers and
+# linkers take these flags.
 # None of it touches a floating-point operation: results are bit for bit those
 # of a build without it.
-if(NOT WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(elkard_hardening_default ON)
 else()
   set(elkard_hardening_default OFF)

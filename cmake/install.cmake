@@ -150,8 +150,13 @@ License: Expat
     elkard_compressed("${PROJECT_BINARY_DIR}/changelog/${package}" changelog_${package}
       elkard_changelog)
     install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${doc_dir} COMPONENT ${component})
+    if(ELKARD_GZIP)
+      set(changelog_name changelog.gz)
+    else()
+      set(changelog_name changelog)
+    endif()
     install(FILES "${elkard_changelog}" DESTINATION ${doc_dir} COMPONENT ${component}
-      RENAME changelog.gz)
+      RENAME ${changelog_name})
   endforeach()
 endif()
 
