@@ -4,7 +4,7 @@
 #   bin/elkard                                  the tool
 #   share/man/man1/elkard.1.gz                  its manual page
 #   lib/libelkard-ephem.a                       the ephemeris library
-#   include/ephem/*.hpp                         its headers
+#   include/ephem/*.hpp                         its headers (not ephem/internal/)
 #   lib/cmake/elkard/                           CMake package: find_package(elkard) -> elkard::ephem
 #   lib/pkgconfig/elkard-ephem.pc               the same library for pkg-config
 #   share/doc/elkard/LICENSE, copyright         the licence, and Debian's copy of it
@@ -108,9 +108,10 @@ install(TARGETS ephem
   EXPORT elkardTargets
   ARCHIVE DESTINATION ${elkard_libdir}
   INCLUDES DESTINATION ${elkard_includedir})
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/ephem/"
-  DESTINATION ${elkard_includedir}/ephem
-  FILES_MATCHING PATTERN "*.hpp")
+# The headers of ephem/ itself; ephem/internal/ is the library's own.
+get_target_property(elkard_ephem_headers ephem ELKARD_INSTALLED_HEADERS)
+install(FILES ${elkard_ephem_headers}
+  DESTINATION ${elkard_includedir}/ephem)
 
 install(EXPORT elkardTargets
   NAMESPACE elkard::

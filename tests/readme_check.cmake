@@ -1,6 +1,6 @@
 # The README quotes what lives elsewhere: the library example
 # (examples/consumer/main.cpp, shown whole), what it prints, and the tool's
-# usage line. Fails when a quote no longer matches its source.
+# usage line and banner. Fails when a quote no longer matches its source.
 #   cmake -DREADME=<file> -DEXAMPLE_SOURCE=<file> -DEXAMPLE=<program>
 #         -DTOOL=<program> [-DEMULATOR=<program to run them under>]
 #         -P readme_check.cmake
@@ -33,6 +33,33 @@ if(usage STREQUAL "")
   message(FATAL_ERROR "${TOOL} -x printed no usage line:\n${console}")
 endif()
 expect_quoted("the usage line" "```${usage}```\n")
+
+# The same run starts with the banner, which names the project's version:
+# every run the README shows must start with it as it stands.
+function(count_of text needle result)
+  set(count 0)
+  string(LENGTH "${needle}" length)
+  string(FIND "${text}" "${needle}" at)
+  while(NOT at EQUAL -1)
+    math(EXPR count "${count} + 1")
+    math(EXPR at "${at} + ${length}")
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(FIND "${text}" "${needle}" at)
+  endwhile()
+  set(${result} ${count} PARENT_SCOPE)
+endfunction()
+string(FIND "${console}" "Illegal option\n" banner_end)
+string(SUBSTRING "${console}" 0 ${banner_end} banner)
+string(REGEX MATCH "^ELKARD v[^\n]*\n" banner_line "${banner}")
+if(banner_line STREQUAL "")
+  message(FATAL_ERROR "${TOOL} -x printed no banner:\n${console}")
+endif()
+count_of("${readme}" "\nELKARD v" runs_shown)
+count_of("${readme}" "\n${banner}" banners_as_printed)
+if(runs_shown EQUAL 0 OR NOT banners_as_printed EQUAL runs_shown)
+  set(failures "${failures}\nthe README shows ${runs_shown} runs, ${banners_as_printed} of them "
+    "with the banner as the tool prints it:\n${banner}")
+endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")

@@ -1,7 +1,23 @@
 # Runs two programs and fails unless they print the same, non-empty output.
 #   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir>
-#         [-DEMULATOR=<program to run them under>] -P compare_outputs.cmake
+#         [-DEMULATOR=<program to run them under>]
+#         [-DCPU_FLAGS=<flag>;...] -P compare_outputs.cmake
 # On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
+# With CPU_FLAGS the test is skipped (exit status 77) unless /proc/cpuinfo
+# names every one of them: the second program needs that processor.
+if(CPU_FLAGS)
+  set(cpuinfo "")
+  if(EXISTS /proc/cpuinfo)
+    file(STRINGS /proc/cpuinfo cpuinfo REGEX "^flags" LIMIT_COUNT 1)
+  endif()
+  foreach(flag IN LISTS CPU_FLAGS)
+    if(NOT cpuinfo MATCHES " ${flag}( |$)")
+      message("this processor lacks ${flag}, which ${SECOND} needs")
+      cmake_language(EXIT 77)
+    endif()
+  endforeach()
+endif()
+
 foreach(which FIRST SECOND)
   execute_process(COMMAND ${EMULATOR} "${${which}}"
     OUTPUT_VARIABLE output_${which}
