@@ -57,7 +57,7 @@ endif()
 count_of("${readme}" "\nELKARD v" runs_shown)
 count_of("${readme}" "\n${banner}" banners_as_printed)
 if(runs_shown EQUAL 0 OR NOT banners_as_printed EQUAL runs_shown)
-  set(failures "${failures}\nthe README shows ${runs_shown} runs, ${banners_as_printed} of them "
+  string(APPEND failures "\nthe README shows ${runs_shown} runs, ${banners_as_printed} of them "
     "with the banner as the tool prints it:\n${banner}")
 endif()
 
