@@ -1,11 +1,12 @@
 # Flags shared by every target of the project.
 #
 # No fused multiply-add contraction, no fast-math, no tuning for the build
-# machine's processor: the library's own arithmetic is then done in the order
+# machine's processor: the project's own arithmetic is then done in the order
 # and with the roundings its source gives, so it comes out bit for bit the
-# same at every optimisation level and for every x86-64 target processor
-# (tests/ephem compares builds at -O0, at -O2 and for x86-64-v3, whose fused
-# multiply-add instructions the compiler would otherwise use).
+# same at every optimisation level and whichever x86-64 instruction set the
+# compiler targets (tests/ephem compares builds at -O0, at -O2 and for
+# x86-64-v3, whose fused multiply-add instructions the compiler would
+# otherwise use for a * b + c).
 #
 # What these flags cannot fix are the elementary functions (sin, cos, atan2,
 # asin, ...), which come from the C library. glibc chooses between its FMA and
@@ -16,8 +17,9 @@
 # bit for bit reproducible for one C library on one kind of processor; across
 # processors and systems they may differ in the last bit of a function's
 # result, which can change a decision only for an elongation within about
-# 1e-12 degree of the minimum. The tests run the example's catalogues with and
-# without the FMA versions and on Windows, and require the same bytes.
+# 1e-12 degree of the minimum. The tests write the example's catalogues with
+# and without the FMA versions and on Windows and require the same bytes, and
+# compare the optimisation levels with the FMA versions off as well.
 add_compile_options(-ffp-contract=off)
 
 # Warnings for the project's own targets (not for consumers of the library).

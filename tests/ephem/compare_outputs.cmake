@@ -1,8 +1,10 @@
 # Runs two programs and fails unless they print the same, non-empty output.
 #   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir>
 #         [-DEMULATOR=<program to run them under>]
-#         [-DCPU_FLAGS=<flag>;...] -P compare_outputs.cmake
+#         [-DCPU_FLAGS=<flag>;...] [-DENVIRONMENT=<NAME=value>]
+#         -P compare_outputs.cmake
 # On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
+# With ENVIRONMENT both programs run with that setting.
 # With CPU_FLAGS the test is skipped (exit status 77) unless /proc/cpuinfo
 # names every one of them: the second program needs that processor.
 if(CPU_FLAGS)
@@ -18,8 +20,12 @@ if(CPU_FLAGS)
   endforeach()
 endif()
 
+set(environment "")
+if(ENVIRONMENT)
+  set(environment "${CMAKE_COMMAND}" -E env "${ENVIRONMENT}")
+endif()
 foreach(which FIRST SECOND)
-  execute_process(COMMAND ${EMULATOR} "${${which}}"
+  execute_process(COMMAND ${environment} ${EMULATOR} "${${which}}"
     OUTPUT_VARIABLE output_${which}
     RESULT_VARIABLE status_${which})
   if(NOT status_${which} EQUAL 0)
