@@ -1,9 +1,10 @@
 # The README quotes what lives elsewhere: the library example
 # (examples/consumer/main.cpp, shown whole), what it prints, and the tool's
-# usage line and banner. Fails when a quote no longer matches its source.
+# usage line and banner, and the manual page the version. Fails when a quote
+# no longer matches its source.
 #   cmake -DREADME=<file> -DEXAMPLE_SOURCE=<file> -DEXAMPLE=<program>
 #         -DTOOL=<program> [-DEMULATOR=<program to run them under>]
-#         -P readme_check.cmake
+#         [-DMAN_PAGE=<file>] -P readme_check.cmake
 # Output is compared with LF line ends, whatever the programs' own.
 file(READ "${README}" readme)
 set(failures "")
@@ -59,6 +60,18 @@ count_of("${readme}" "\n${banner}" banners_as_printed)
 if(runs_shown EQUAL 0 OR NOT banners_as_printed EQUAL runs_shown)
   string(APPEND failures "\nthe README shows ${runs_shown} runs, ${banners_as_printed} of them "
     "with the banner as the tool prints it:\n${banner}")
+endif()
+
+# The manual page names the same version, in its title and for the banner.
+if(MAN_PAGE)
+  file(READ "${MAN_PAGE}" man)
+  string(REGEX REPLACE "^ELKARD v([^\n]*)\n$" "\\1" version "${banner_line}")
+  foreach(quote "\"elkard ${version}\"" ".BR \"ELKARD v${version}\"")
+    string(FIND "${man}" "${quote}" at)
+    if(at EQUAL -1)
+      string(APPEND failures "\n${MAN_PAGE} does not name the version as ${quote}")
+    endif()
+  endforeach()
 endif()
 
 if(NOT failures STREQUAL "")
