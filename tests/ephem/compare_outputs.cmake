@@ -5,8 +5,9 @@
 #         -P compare_outputs.cmake
 # On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
 # With ENVIRONMENT both programs run with that setting.
-# With CPU_FLAGS the test is skipped (exit status 77) unless /proc/cpuinfo
-# names every one of them: the second program needs that processor.
+# With CPU_FLAGS nothing is run unless /proc/cpuinfo names every one of them
+# (the second program needs that processor): the script says so, and the
+# test's SKIP_REGULAR_EXPRESSION counts it as skipped.
 if(CPU_FLAGS)
   set(cpuinfo "")
   if(EXISTS /proc/cpuinfo)
@@ -14,8 +15,8 @@ if(CPU_FLAGS)
   endif()
   foreach(flag IN LISTS CPU_FLAGS)
     if(NOT cpuinfo MATCHES " ${flag}( |$)")
-      message("this processor lacks ${flag}, which ${SECOND} needs")
-      cmake_language(EXIT 77)
+      message("skipped: this processor lacks ${flag}, which ${SECOND} needs")
+      return()
     endif()
   endforeach()
 endif()
