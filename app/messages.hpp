@@ -4,11 +4,13 @@
 // failed run prints, and users' scripts match them as they stand.
 #pragma once
 
+#include "app/version.hpp"
+
 namespace elkard::message {
 
-// Banner, printed first on every run.
+// Banner, printed first on every run; the version is the project's.
 inline constexpr const char BANNER[] =
-    "ELKARD v1.4\n"
+    "ELKARD v" ELKARD_VERSION_MAJOR_MINOR "\n"
     "Convert an ELKARD asteroid database to Tavrin format\n\n";
 
 // Option handling.

@@ -9,6 +9,7 @@
 #   dev (package libelkard-ephem-dev)
 #     <libdir>/libelkard-ephem.a                  the ephemeris library
 #     include/elkard/ephem/*.hpp                  its headers, included as <ephem/...>
+#                                                 (not ephem/internal/, the library's own)
 #     <libdir>/cmake/elkard/                      CMake package: find_package(elkard) -> elkard::ephem
 #     <libdir>/pkgconfig/elkard-ephem.pc          the same library for pkg-config
 #     share/doc/libelkard-ephem-dev/copyright, changelog.gz
@@ -166,9 +167,10 @@ install(TARGETS ephem
   EXPORT elkardTargets
   ARCHIVE DESTINATION ${elkard_libdir} COMPONENT dev
   INCLUDES DESTINATION ${elkard_includedir})
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/ephem/"
-  DESTINATION ${elkard_includedir}/ephem COMPONENT dev
-  FILES_MATCHING PATTERN "*.hpp")
+# The headers of ephem/ itself; ephem/internal/ is the library's own.
+get_target_property(elkard_ephem_headers ephem ELKARD_INSTALLED_HEADERS)
+install(FILES ${elkard_ephem_headers}
+  DESTINATION ${elkard_includedir}/ephem COMPONENT dev)
 
 install(EXPORT elkardTargets
   NAMESPACE elkard::

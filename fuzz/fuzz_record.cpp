@@ -22,6 +22,7 @@
 namespace {
 
 using elkard::FieldRange;
+namespace rf = elkard::record_field;
 
 std::string_view bytes_at(const std::vector<char>& record, std::size_t offset, std::size_t width) {
     return {record.data() + offset, width};
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(std::find(line.begin(), line.end(), '\0') == line.end());
 
     // Columns 0-7: the asteroid number as "%7d)".
-    const int number = elkard::parse_int(bytes_at(record, 0, 6));
+    const int number = elkard::parse_int(bytes_at(record, rf::NUMBER.offset, rf::NUMBER.width));
     char formatted[32];
     const int formatted_length = std::snprintf(formatted, sizeof formatted, "%7d)", number);
     FUZZ_REQUIRE(formatted_length == 8);
@@ -76,18 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t axis = axis_start(record);
     const Copied copied[] = {
-        {7, {8, 18}},     // name
-        {106, {47, 4}},   // epoch year
-        {110, {52, 2}},   // epoch month
-        {112, {55, 2}},   // epoch day
-        {115, {60, 8}},   // mean anomaly
+        {rf::NAME.offset, {8, 18}},
+        {rf::EPOCH_YEAR.offset, {47, 4}},
+        {rf::EPOCH_MONTH.offset, {52, 2}},
+        {rf::EPOCH_DAY.offset, {55, 2}},
+        {rf::MEAN_ANOMALY.offset, {60, 8}},
         {axis, {69, 9}},  // semimajor axis
-        {158, {79, 10}},  // eccentricity
-        {126, {90, 10}},  // argument of perihelion
-        {137, {101, 10}}, // node
-        {148, {113, 9}},  // inclination
-        {42, {124, 5}},   // H
-        {48, {130, 5}},   // G
+        {rf::ECCENTRICITY.offset, {79, 10}},
+        {rf::ARG_PERIHELION.offset, {90, 10}},
+        {rf::NODE.offset, {101, 10}},
+        {rf::INCLINATION.offset, {113, 9}},
+        {rf::ABS_MAGNITUDE.offset, {124, 5}},
+        {rf::SLOPE.offset, {130, 5}},
     };
     std::vector<bool> filled(elkard::LINE_LENGTH, false);
     std::fill_n(filled.begin(), 8, true);
@@ -110,12 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t record_offset;
         FieldRange column;
     } decimals[] = {
-        {values.mean_anomaly, 115, {60, 8}},
+        {values.mean_anomaly, rf::MEAN_ANOMALY.offset, {60, 8}},
         {values.semimajor_axis, axis, {69, 9}},
-        {values.eccentricity, 158, {79, 10}},
-        {values.arg_perihelion, 126, {90, 10}},
-        {values.node, 137, {101, 10}},
-        {values.inclination, 148, {113, 9}},
+        {values.eccentricity, rf::ECCENTRICITY.offset, {79, 10}},
+        {values.arg_perihelion, rf::ARG_PERIHELION.offset, {90, 10}},
+        {values.node, rf::NODE.offset, {101, 10}},
+        {values.inclination, rf::INCLINATION.offset, {113, 9}},
     };
     for (const auto& d : decimals) {
         const std::string_view bytes = bytes_at(record, d.record_offset, d.column.width);
@@ -130,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t record_offset;
         FieldRange column;
     } integers[] = {
-        {values.epoch_year, 106, {47, 4}},
-        {values.epoch_month, 110, {52, 2}},
-        {values.epoch_day, 112, {55, 2}},
+        {values.epoch_year, rf::EPOCH_YEAR.offset, {47, 4}},
+        {values.epoch_month, rf::EPOCH_MONTH.offset, {52, 2}},
+        {values.epoch_day, rf::EPOCH_DAY.offset, {55, 2}},
     };
     for (const auto& n : integers) {
         const std::string_view bytes = bytes_at(record, n.record_offset, n.column.width);

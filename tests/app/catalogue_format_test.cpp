@@ -129,10 +129,11 @@ TEST(ConvertRecord, DistantObjectOfTheBundledDatabase) {
 }
 
 TEST(ConvertRecord, NulBytesBecomeBlanksAndEndNumbers) {
-    std::string record = make_record({{7, "Ab"}, {115, "12"}, {148, "  5.5"}});
-    record[9] = '\0';            // inside the name
-    record.replace(115, 8, "12\0" "56789"s);  // mean anomaly
-    record[148] = '\0';          // before the inclination's digits
+    namespace rf = record_field;
+    std::string record = make_record({{rf::NAME.offset, "Ab"}, {rf::INCLINATION.offset, "  5.5"}});
+    record[rf::NAME.offset + 2] = '\0';  // inside the name
+    record.replace(rf::MEAN_ANOMALY.offset, rf::MEAN_ANOMALY.width, "12\0" "56789"s);
+    record[rf::INCLINATION.offset] = '\0';  // before the inclination's digits
     CatalogueLine line;
     const RecordValues values = convert_record(record, line);
     const std::string text = line_text(line);
@@ -152,12 +153,6 @@ TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
     EXPECT_EQ(values.epoch_month, 1);
     EXPECT_EQ(values.epoch_day, 2);
 }
-
-}  // namespace
-}  // namespace elkard
-
-namespace elkard {
-namespace {
 
 // convert_record parses its fields by a quicker path than parse_int and
 // parse_decimal; the values must be theirs, bit for bit, on the usual shapes
