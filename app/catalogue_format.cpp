@@ -31,6 +31,11 @@ static_assert(lc::SLOPE.end() == LINE_LENGTH);
 static_assert(rf::SEMIMAJOR_AXIS.end() <= rf::SEMIMAJOR_AXIS_FIELD.end());
 static_assert(RECORD_BYTES_USED <= MIN_RECORD_READ);
 
+// NUL, LF, CR and Ctrl-Z (the end of a file to a Windows text-mode reader).
+constexpr bool line_breaking(char c) noexcept {
+    return c == '\0' || c == '\n' || c == '\r' || c == '\x1A';
+}
+
 // Width of the asteroid number's digits in "%7d)".
 constexpr std::size_t NUMBER_DIGITS_WIDTH = lc::NUMBER.width - 1;
 
@@ -168,9 +173,10 @@ RecordValues convert_record(std::span<const char> record, CatalogueLine& line) n
     put(line, lc::ABS_MAGNITUDE, field(record, rf::ABS_MAGNITUDE));
     put(line, lc::SLOPE, field(record, rf::SLOPE));
 
-    // A damaged database may hold NUL bytes; the line keeps its width.
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
-        std::replace(line.begin(), line.end(), '\0', ' ');
+    // A damaged database may hold bytes that a reader of the catalogue takes
+    // for the end of a line or of the file; the line keeps its width.
+    for (char& c : line) {
+        if (line_breaking(c)) c = ' ';
     }
     return values;
 }
