@@ -514,7 +514,7 @@ TEST(FaultInjection, NotEnoughMemory) {
 // The system calls that put the catalogue on the disk, in their order, as
 // strace sees them: the data handed to the disk while it is written, all of
 // it synced before the new file takes the catalogue's name, the directory
-// synced after the rename.
+// synced after the rename and before the summary is written.
 TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
@@ -528,22 +528,29 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
         RunOptions options = in_mode(mode);
         const std::string log = (log_dir / "calls").string();
         options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
-                           "trace=sync_file_range,fdatasync,fsync,linkat,rename,renameat,renameat2"};
+                           "trace=write,sync_file_range,fdatasync,fsync,linkat,rename,renameat,"
+                           "renameat2"};
         const auto run = run_elkard(dir.path(), {}, options);
         ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
 
-        // One word per call, in order: its name, and for the syncs whether
-        // the descriptor was the directory.
+        // One word per call, in order: its name, for the syncs whether the
+        // descriptor was the directory; of the writes only those to the
+        // console.
         std::vector<std::string> calls;
         std::istringstream lines(read_file(log));
         for (std::string line; std::getline(lines, line);) {
             const std::string name = line.substr(0, line.find('('));
             const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
+            if (name == "write") {
+                if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
+                continue;
+            }
             calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
         }
-        std::vector<std::string> expected = {"sync_file_range", "fdatasync"};
+        // The banner and settings, flushed before the database is opened.
+        std::vector<std::string> expected = {"write console", "sync_file_range", "fdatasync"};
         if (!mode.refuse_anonymous_files) expected.push_back("linkat");
-        expected.insert(expected.end(), {"rename", "fsync dir"});
+        expected.insert(expected.end(), {"rename", "fsync dir", "write console"});
         EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
     }
 }

@@ -167,16 +167,24 @@ bool wait_for_moment(RunningTool& tool) {
 
 void resume(const RunningTool& tool) { ::SetEvent(handle_of(tool.go_event)); }
 
+// Takes the Ctrl-C events this process sends to itself along with the tool.
+// A handler, not SetConsoleCtrlHandler(nullptr, TRUE): the processes started
+// after that would inherit the ignoring of Ctrl-C.
+namespace {
+BOOL WINAPI swallow_ctrl_event(DWORD event) { return event == CTRL_C_EVENT ? TRUE : FALSE; }
+}  // namespace
+
 void interrupt(const RunningTool& tool) {
     // A Ctrl-C event reaches every process attached to a console, so this
     // process joins the tool's console for the moment it sends one, and
-    // ignores Ctrl-C from then on.
+    // takes no notice of Ctrl-C from then on.
     const bool had_console = ::GetConsoleWindow() != nullptr;
     ::FreeConsole();
     if (!::AttachConsole(static_cast<DWORD>(tool.pid))) {
         throw std::runtime_error("cannot attach to the tool's console (was it started with own_console?)");
     }
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    static const bool swallowing = ::SetConsoleCtrlHandler(swallow_ctrl_event, TRUE) != 0;
+    if (!swallowing) throw std::runtime_error("SetConsoleCtrlHandler failed");
     const BOOL sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::FreeConsole();
     if (had_console) ::AttachConsole(ATTACH_PARENT_PROCESS);
