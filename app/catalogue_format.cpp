@@ -36,6 +36,24 @@ constexpr bool line_breaking(char c) noexcept {
     return c == '\0' || c == '\n' || c == '\r' || c == '\x1A';
 }
 
+// Whether any byte of the line is below 0x1B, the bound of the four above:
+// eight bytes at a time (a byte b < n shows as the top bit of
+// (b - n) & ~b), since a valid line has none and every line is looked at.
+bool may_hold_line_breaking(const CatalogueLine& line) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t TOPS = 0x8080808080808080u;
+    constexpr std::uint64_t BOUND = 0x1Bu * ONES;
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, sizeof word);
+        found |= (word - BOUND) & ~word & TOPS;
+    }
+    for (; i < line.size(); ++i) found |= static_cast<unsigned char>(line[i]) < 0x1Bu;
+    return found != 0;
+}
+
 // Width of the asteroid number's digits in "%7d)".
 constexpr std::size_t NUMBER_DIGITS_WIDTH = lc::NUMBER.width - 1;
 
@@ -175,8 +193,10 @@ RecordValues convert_record(std::span<const char> record, CatalogueLine& line) n
 
     // A damaged database may hold bytes that a reader of the catalogue takes
     // for the end of a line or of the file; the line keeps its width.
-    for (char& c : line) {
-        if (line_breaking(c)) c = ' ';
+    if (may_hold_line_breaking(line)) {
+        for (char& c : line) {
+            if (line_breaking(c)) c = ' ';
+        }
     }
     return values;
 }

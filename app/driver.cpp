@@ -94,13 +94,8 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
     return EXIT_SUCCESS;
 }
 
-}  // namespace
-
-int run_program(int argc, char* argv[], std::FILE* console) {
-    return run_program(argc, argv, console, READ_BLOCK_SIZE);
-}
-
-int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+// The whole run; status after it, with the console's failures.
+int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
     platform::prepare_process();
     int status = EXIT_FAILURE;
     try {
@@ -113,6 +108,20 @@ int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_blo
     // A message that could not be written (a full disk, a closed pipe) is a
     // failure even when the conversion itself succeeded.
     if (std::fflush(console) != 0 || std::ferror(console) != 0) status = EXIT_FAILURE;
+    return status;
+}
+
+}  // namespace
+
+// Interruptions held by a successful commit stay held: the process ends
+// with this status.
+int run_program(int argc, char* argv[], std::FILE* console) {
+    return finished_run(argc, argv, console, READ_BLOCK_SIZE);
+}
+
+int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+    const int status = finished_run(argc, argv, console, read_block);
+    platform::release_interruptions();
     return status;
 }
 

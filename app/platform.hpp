@@ -113,6 +113,11 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
 //      for deletion, is not replaced.
 bool commit_replacement(Replacement& replacement, const char* target) noexcept;
 
+// For a caller that goes on after a successful commit (the tool itself ends
+// its process instead): the interruptions held since the commit's start are
+// dropped, and new ones take effect again. Does nothing when none are held.
+void release_interruptions() noexcept;
+
 // Closes and removes a replacement that was not committed. Does nothing for
 // one that was, or was never created.
 void discard_replacement(Replacement& replacement) noexcept;

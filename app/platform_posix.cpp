@@ -75,6 +75,11 @@ sigset_t ending_signals() noexcept {
     return set;
 }
 
+// The signal mask from before a successful commit, while the commit holds
+// every signal.
+sigset_t mask_before_commit;
+bool holding_signals = false;
+
 // The named replacement, for the handler. At most one is pending at a time.
 char named_replacement[4096];
 volatile std::sig_atomic_t named_replacement_set = 0;
@@ -337,6 +342,8 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     }
     named_replacement_set = 0;
     replacement.path.clear();
+    mask_before_commit = previous;
+    holding_signals = true;
     // The new name on the disk. A file system that cannot sync a directory
     // reports it; the rename is done either way, so the run has succeeded.
     if (replacement.directory != NO_FILE) {
@@ -346,6 +353,26 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     }
     reached(Moment::commit_ends);
     return true;
+}
+
+void release_interruptions() noexcept {
+    if (!holding_signals) return;
+    holding_signals = false;
+    // A pending signal whose action is set to ignore is dropped.
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&pending, signal_number) != 1) continue;
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction previous{};
+        if (::sigaction(signal_number, &ignore, &previous) == 0) {
+            ::sigaction(signal_number, &previous, nullptr);
+        }
+    }
+    ::sigprocmask(SIG_SETMASK, &mask_before_commit, nullptr);
 }
 
 void discard_replacement(Replacement& replacement) noexcept {

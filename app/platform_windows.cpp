@@ -260,6 +260,11 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     return true;
 }
 
+void release_interruptions() noexcept {
+    Stage committed = Stage::committed;
+    stage.compare_exchange_strong(committed, Stage::open);
+}
+
 void discard_replacement(Replacement& replacement) noexcept {
     // Still marked for deletion, so closing removes it; the explicit delete
     // covers a mark that could not be restored after a failed commit.
