@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -180,7 +181,7 @@ int create_anonymous(int directory) {
 
 // Gives the anonymous file a fresh name beside target. Returns false when
 // no name could be given.
-bool link_under_fresh_name(int fd, const char* target, std::string& name) noexcept {
+bool link_under_fresh_name(int fd, const char* target, std::string& name) {
     const std::string from = proc_path(fd);
     name = std::string(target) + ".XXXXXX";
     const std::uint64_t seed = name_seed();
@@ -326,8 +327,14 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     ::sigprocmask(SIG_BLOCK, &all, &previous);
     reached(Moment::commit_begins);
 
-    std::string name = replacement.path;
-    bool done = anonymous ? link_under_fresh_name(fd, target, name) : true;
+    std::string name;
+    bool done = false;
+    try {
+        name = replacement.path;
+        done = !anonymous || link_under_fresh_name(fd, target, name);
+    } catch (const std::bad_alloc&) {
+        done = false;  // the new file goes unnamed with the process
+    }
     if (done) {
         done = ::close(fd) == 0;
         replacement.file = NO_FILE;

@@ -305,8 +305,22 @@ StoppedRun signal_at(const ScratchDir& dir, RunOptions options, const char* mome
 void every_signal_at_every_moment(const Mode& mode) {
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
+    const bool wrapped = std::getenv("ELKARD_TEST_WRAPPER") != nullptr;
     for (const SignalCase& signal : ending_signals()) {
+        // Valgrind keeps SIGSTKFLT and the last real-time signal for itself
+        // and ends the process on a fault signal sent while it is blocked;
+        // those rows are for the tool run on its own.
+        const bool fault = signal.number == SIGSEGV || signal.number == SIGBUS ||
+                           signal.number == SIGILL || signal.number == SIGFPE ||
+                           signal.number == SIGTRAP || signal.number == SIGSYS;
+#ifdef SIGSTKFLT
+        if (wrapped && signal.number == SIGSTKFLT) continue;
+#endif
+#if defined(SIGRTMAX)
+        if (wrapped && signal.number == SIGRTMAX) continue;
+#endif
         for (const bool before : {true, false}) {
+            if (wrapped && fault && !before) continue;
             for (const char* moment : before ? std::span(BEFORE_COMMIT) : std::span(FROM_COMMIT_ON)) {
                 ScratchDir dir;
                 write_file(dir / "elkard.dat", database);
@@ -516,6 +530,9 @@ TEST(FaultInjection, NotEnoughMemory) {
 // it synced before the new file takes the catalogue's name, the directory
 // synced after the rename and before the summary is written.
 TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "LeakSanitizer cannot run under strace";
+#endif
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
     std::string database;  // a catalogue of 4.4 MB: write-back starts while it is written
