@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -308,8 +309,9 @@ void every_signal_at_every_moment(const Mode& mode) {
     const bool wrapped = std::getenv("ELKARD_TEST_WRAPPER") != nullptr;
     for (const SignalCase& signal : ending_signals()) {
         // Valgrind keeps SIGSTKFLT and the last real-time signal for itself
-        // and ends the process on a fault signal sent while it is blocked;
-        // those rows are for the tool run on its own.
+        // and ends the process on a fault signal sent while it is blocked (at
+        // every moment but data_written); those rows are for the tool run on
+        // its own.
         const bool fault = signal.number == SIGSEGV || signal.number == SIGBUS ||
                            signal.number == SIGILL || signal.number == SIGFPE ||
                            signal.number == SIGTRAP || signal.number == SIGSYS;
@@ -320,8 +322,8 @@ void every_signal_at_every_moment(const Mode& mode) {
         if (wrapped && signal.number == SIGRTMAX) continue;
 #endif
         for (const bool before : {true, false}) {
-            if (wrapped && fault && !before) continue;
             for (const char* moment : before ? std::span(BEFORE_COMMIT) : std::span(FROM_COMMIT_ON)) {
+                if (wrapped && fault && std::string_view(moment) != "data_written") continue;
                 ScratchDir dir;
                 write_file(dir / "elkard.dat", database);
                 write_file(dir / "asteroid.cat", OLD_CATALOGUE);
