@@ -162,11 +162,14 @@ std::uint64_t name_seed() noexcept {
 // The /proc path through which an anonymous file can be given a name.
 std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// An anonymous file in directory, or -1 where the system cannot make one
-// or could not name it later.
-int create_anonymous(int directory) {
+// An anonymous file in the directory (open as directory, or -1 and named
+// by path), or -1 where the system cannot make one or could not name it
+// later.
+int create_anonymous(int directory, const std::string& path) {
 #ifdef O_TMPFILE
-    const int fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    constexpr int FLAGS = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    const int fd = directory >= 0 ? ::openat(directory, ".", FLAGS, 0666)
+                                  : ::open(path.c_str(), FLAGS, 0666);
     if (fd < 0) return -1;
     if (::access(proc_path(fd).c_str(), F_OK) != 0) {
         ::close(fd);
@@ -175,6 +178,7 @@ int create_anonymous(int directory) {
     return fd;
 #else
     (void)directory;
+    (void)path;
     return -1;
 #endif
 }
@@ -248,13 +252,14 @@ FileStamp stamp_of(FileHandle file) noexcept {
 // --- writing through a replacement ----------------------------------------------
 
 bool create_replacement(const char* target, Replacement& replacement) {
-    const int directory = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string directory_path = directory_of(target);
+    const int directory = ::open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A directory that may be written but not read cannot be synced; the
     // rename then reaches the disk when the system writes it on its own.
     if (directory < 0 && errno != EACCES) return false;
     replacement.directory = directory >= 0 ? FileHandle{directory} : NO_FILE;
 
-    const int anonymous = create_anonymous(directory >= 0 ? directory : AT_FDCWD);
+    const int anonymous = create_anonymous(directory, directory_path);
     if (anonymous >= 0) {
         replacement.file = anonymous;
         reached(Moment::replacement_created);
