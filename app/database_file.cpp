@@ -24,7 +24,15 @@ RecordReader::~RecordReader() { platform::close_file(file_); }
 
 bool RecordReader::open(const char* path) noexcept {
     file_ = platform::open_for_reading(path);
-    return file_ != platform::NO_FILE;
+    if (file_ == platform::NO_FILE) return false;
+    opened_ = platform::stamp_of(file_);
+    return true;
+}
+
+bool RecordReader::unchanged() const noexcept {
+    if (!opened_.regular) return true;
+    const platform::FileStamp now = platform::stamp_of(file_);
+    return now.regular && now.size == opened_.size && now.modified == opened_.modified;
 }
 
 bool RecordReader::start() noexcept { return refill(); }
@@ -41,7 +49,14 @@ bool RecordReader::refill() noexcept {
         return false;
     }
     end_ += static_cast<std::size_t>(got);
+    delivered_ += got;
     at_end_ = static_cast<std::size_t>(got) < wanted;
+    // Cut short while it was being read (truncated, or replaced in place by
+    // a copy still being written).
+    if (at_end_ && opened_.regular && delivered_ < opened_.size) {
+        failed_ = true;
+        return false;
+    }
     return true;
 }
 

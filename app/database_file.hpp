@@ -43,7 +43,8 @@ public:
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
 
-    // Opens the file for reading. Returns false when it cannot be opened.
+    // Opens the file for reading and notes its size and modification time.
+    // Returns false when it cannot be opened.
     bool open(const char* path) noexcept;
 
     // Reads the first block. Returns false on a read error.
@@ -60,13 +61,21 @@ public:
     // Returns an empty span when the records are over or a read failed.
     std::span<const char> next(std::size_t record_length, std::size_t min_length) noexcept;
 
-    // True once a read has failed for any reason but the end of the file.
+    // True once a read has failed for any reason but the end of the file,
+    // or a regular file has ended before the size it had when it was opened.
     [[nodiscard]] bool failed() const noexcept { return failed_; }
+
+    // True when a regular file still has the size and modification time it
+    // had when it was opened; always true for a pipe or FIFO, whose end is
+    // the writer's business.
+    [[nodiscard]] bool unchanged() const noexcept;
 
 private:
     bool refill() noexcept;
 
     platform::FileHandle file_ = platform::NO_FILE;
+    platform::FileStamp opened_;
+    long long delivered_ = 0;  // bytes read from the file so far
     std::size_t block_size_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;

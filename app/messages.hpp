@@ -40,6 +40,9 @@ inline constexpr const char CANNOT_CREATE_CATALOGUE[] = "Unable to create astero
 inline constexpr const char CANNOT_WRITE_CATALOGUE[] = "Unable to write asteroid.cat";
 inline constexpr const char BAD_RECORD_LENGTH[] = "Input file has incorrect record length.";
 
+// Memory for the read and write buffers could not be had (no line end).
+inline constexpr const char OUT_OF_MEMORY[] = "Not enough memory.";
+
 // Summary of a successful run.
 inline constexpr const char PROCESSED_COUNT[] = "Number of asteroids processed: %1lld\n";
 inline constexpr const char WRITTEN_COUNT[] = "Number of asteroids written to file: %1lld\n";

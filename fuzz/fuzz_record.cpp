@@ -1,5 +1,5 @@
 // Any record bytes give a catalogue line of exactly 135 characters with no
-// NUL, laid out column by column as the catalogue wants it, and the values
+// NUL, LF, CR or Ctrl-Z, laid out column by column as the catalogue wants it, and the values
 // parsed from the same bytes that fill the columns.
 //
 // Input: the record's bytes (up to 269; a shorter input is padded with
@@ -28,10 +28,16 @@ std::string_view bytes_at(const std::vector<char>& record, std::size_t offset, s
     return {record.data() + offset, width};
 }
 
-// The record's bytes of a range as the line must show them: NUL as a blank.
+// The bytes a line never holds: a reader takes them for a line or file end.
+constexpr std::string_view LINE_BREAKING("\0\n\r\x1A", 4);
+
+bool line_breaking(char c) { return LINE_BREAKING.find(c) != std::string_view::npos; }
+
+// The record's bytes of a range as the line must show them: those four as
+// blanks.
 bool shows(const elkard::CatalogueLine& line, std::size_t column, std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char expected = bytes[i] == '\0' ? ' ' : bytes[i];
+        const char expected = line_breaking(bytes[i]) ? ' ' : bytes[i];
         if (line[column + i] != expected) return false;
     }
     return true;
@@ -66,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.fill('#');  // anything the cut leaves unset shows up
     const elkard::RecordValues values = elkard::convert_record(record, line);
 
-    FUZZ_REQUIRE(std::find(line.begin(), line.end(), '\0') == line.end());
+    FUZZ_REQUIRE(std::find_if(line.begin(), line.end(), line_breaking) == line.end());
 
     // Columns 0-7: the asteroid number as "%7d)".
     const int number = elkard::parse_int(bytes_at(record, rf::NUMBER.offset, rf::NUMBER.width));
@@ -104,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Values: parsed from the record's bytes of each range. Where the range
-    // holds no NUL the line shows those bytes unchanged, and parsing the
+    // holds none of those four bytes the line shows those bytes unchanged, and parsing the
     // line's columns gives the same value.
     const struct {
         double value;
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& d : decimals) {
         const std::string_view bytes = bytes_at(record, d.record_offset, d.column.width);
         FUZZ_REQUIRE(same_bits(d.value, elkard::parse_decimal(bytes)));
-        if (bytes.find('\0') == std::string_view::npos) {
+        if (bytes.find_first_of(LINE_BREAKING) == std::string_view::npos) {
             const std::string_view column(line.data() + d.column.offset, d.column.width);
             FUZZ_REQUIRE(same_bits(d.value, elkard::parse_decimal(column)));
         }
@@ -138,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& n : integers) {
         const std::string_view bytes = bytes_at(record, n.record_offset, n.column.width);
         FUZZ_REQUIRE(n.value == elkard::parse_int(bytes));
-        if (bytes.find('\0') == std::string_view::npos) {
+        if (bytes.find_first_of(LINE_BREAKING) == std::string_view::npos) {
             const std::string_view column(line.data() + n.column.offset, n.column.width);
             FUZZ_REQUIRE(n.value == elkard::parse_int(column));
         }

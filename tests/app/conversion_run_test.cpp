@@ -22,6 +22,7 @@ using testing::read_file;
 using testing::run_elkard;
 using testing::ScratchDir;
 using testing::write_file;
+using namespace std::string_literals;
 
 std::string summary(int processed, int written) {
     return "Number of asteroids processed: " + std::to_string(processed) +
@@ -204,21 +205,31 @@ TEST(ConversionRun, EveryRunReplacesTheCatalogue) {
 }
 
 // The database is read as bytes: a Ctrl-Z (0x1A), the end-of-file mark of
-// old text files, is an ordinary byte, inside a copied column or not.
-TEST(ConversionRun, ControlZIsAnOrdinaryByte) {
+// old text files, and a stray LF or CR inside a record do not end the
+// database or a record. In the catalogue they are blanks, so every line is
+// 135 characters and CR LF, and no reader stops at a byte inside one.
+TEST(ConversionRun, LineAndFileEndBytesInsideRecords) {
     const std::string first = make_record({{0, "     1"}, {7, "Ctrl\x1AZ"}, {200, "\x1A"}});
-    const std::string second = make_record({{0, "     2"}, {7, "Second"}});
+    const std::string second = make_record({{0, "     2"}, {7, "Line\nFeed"}, {46, "\r"}});
+    const std::string third = make_record({{0, "     3"}, {7, "Third"}});
     for (const bool crlf : {false, true}) {
-        const std::string database = first + "\n" + second + "\n";
+        const std::string end = crlf ? "\r\n" : "\n";
         ScratchDir dir;
-        write_file(dir / "elkard.dat", crlf ? testing::to_crlf(database) : database);
+        write_file(dir / "elkard.dat", first + end + second + end + third + end);
         const auto run = run_elkard(dir.path(), {});
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << crlf;
-        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
-        ASSERT_EQ(lines.size(), 2u) << crlf;
-        EXPECT_EQ(lines[0].substr(0, 14), "      1)Ctrl\x1AZ") << crlf;
-        EXPECT_EQ(lines[1].substr(0, 14), "      2)Second") << crlf;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(3, 3)) << crlf;
+        const std::string catalogue = read_file(dir / "asteroid.cat");
+        ASSERT_EQ(catalogue.size(), 3 * LINE_WITH_END_LENGTH) << crlf;
+        EXPECT_EQ(catalogue.find_first_of("\x1A"s + '\0'), std::string::npos) << crlf;
+        const auto lines = lines_of(catalogue);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find_first_of("\r\n"), LINE_LENGTH) << crlf;
+        }
+        EXPECT_EQ(lines[0].substr(0, 14), "      1)Ctrl Z") << crlf;
+        EXPECT_EQ(lines[1].substr(0, 17), "      2)Line Feed") << crlf;
+        EXPECT_EQ(lines[1].substr(124, 5), "     ") << crlf;
+        EXPECT_EQ(lines[2].substr(0, 13), "      3)Third") << crlf;
     }
 }
 
