@@ -5,23 +5,24 @@
 namespace elkard {
 namespace {
 
-// About a megabyte of whole lines per write.
-constexpr std::size_t BUFFER_SIZE = 7654 * LINE_WITH_END_LENGTH;
+// Whole lines per write: about a megabyte.
+constexpr std::size_t LINES_PER_WRITE = 7654;
+constexpr std::size_t BUFFER_SIZE = LINES_PER_WRITE * LINE_WITH_END_LENGTH;
 
 }  // namespace
 
 CatalogueFile::CatalogueFile() : buffer_(new char[BUFFER_SIZE]) {}
 
-CatalogueFile::~CatalogueFile() { platform::discard_pending(pending_); }
+CatalogueFile::~CatalogueFile() { platform::discard_replacement(replacement_); }
 
 bool CatalogueFile::create(const char* path) {
     path_ = path;
-    return platform::create_pending(path, pending_);
+    return platform::create_replacement(path, replacement_);
 }
 
 bool CatalogueFile::write_line(const CatalogueLine& line) noexcept {
     if (failed_) return false;
-    if (BUFFER_SIZE - used_ < LINE_WITH_END_LENGTH && !flush()) return false;
+    if (BUFFER_SIZE - used_ < LINE_WITH_END_LENGTH && !write_out()) return false;
     char* out = buffer_.get() + used_;
     std::memcpy(out, line.data(), LINE_LENGTH);
     std::memcpy(out + LINE_LENGTH, LINE_END, LINE_END_LENGTH);
@@ -29,15 +30,17 @@ bool CatalogueFile::write_line(const CatalogueLine& line) noexcept {
     return true;
 }
 
-bool CatalogueFile::flush() noexcept {
-    if (!platform::write_fully(pending_.file, buffer_.get(), used_)) failed_ = true;
+bool CatalogueFile::write_out() noexcept {
+    if (failed_) return false;
+    if (used_ == 0) return true;
+    if (!platform::write_replacement(replacement_, buffer_.get(), used_)) failed_ = true;
     used_ = 0;
     return !failed_;
 }
 
 bool CatalogueFile::commit() noexcept {
-    if (pending_.file == platform::NO_FILE || failed_ || !flush()) return false;
-    if (!platform::commit_pending(pending_, path_.c_str())) {
+    if (replacement_.file == platform::NO_FILE || failed_ || !write_out()) return false;
+    if (!platform::commit_replacement(replacement_, path_.c_str())) {
         failed_ = true;
         return false;
     }

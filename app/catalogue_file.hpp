@@ -1,6 +1,6 @@
 // Writing the catalogue so that a failed run destroys nothing: the lines go
-// to a new temporary file beside the catalogue, which replaces the catalogue
-// only when the whole run has succeeded.
+// to a new file beside the catalogue, which replaces the catalogue only when
+// the whole run has succeeded.
 #pragma once
 
 #include <cstddef>
@@ -15,32 +15,31 @@ namespace elkard {
 class CatalogueFile {
 public:
     CatalogueFile();
-    // Removes the temporary file unless commit() succeeded.
+    // Removes the new file unless commit() succeeded.
     ~CatalogueFile();
     CatalogueFile(const CatalogueFile&) = delete;
     CatalogueFile& operator=(const CatalogueFile&) = delete;
 
-    // Creates the temporary file for the catalogue at path, in the same
-    // directory. Returns false when it cannot be created. Until the file is
-    // committed, an interrupted run removes it (see platform::create_pending).
+    // Creates the new file for the catalogue at path, in the same directory.
+    // Returns false when it cannot be created. Until the file is committed,
+    // an interrupted run removes it (see platform::create_replacement).
     bool create(const char* path);
 
     // Appends one line and its CR LF. Returns false once a write has failed.
     bool write_line(const CatalogueLine& line) noexcept;
 
-    // Writes out what is buffered, closes the file and moves it over the
-    // catalogue in one step (see platform::commit_pending). Returns false
-    // when any of it failed; the old catalogue is then untouched.
+    // Writes out what is buffered. Returns false once a write has failed.
+    bool write_out() noexcept;
+
+    // Writes out what is buffered and puts the file in place of the
+    // catalogue in one step, on the disk (see platform::commit_replacement).
+    // Returns false when any of it failed; the old catalogue is then
+    // untouched.
     bool commit() noexcept;
 
-    // Path of the temporary file while it exists, else empty.
-    [[nodiscard]] const std::string& temporary_path() const noexcept { return pending_.path; }
-
 private:
-    bool flush() noexcept;
-
     std::string path_;
-    platform::PendingFile pending_;
+    platform::Replacement replacement_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;

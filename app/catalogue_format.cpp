@@ -31,6 +31,29 @@ static_assert(lc::SLOPE.end() == LINE_LENGTH);
 static_assert(rf::SEMIMAJOR_AXIS.end() <= rf::SEMIMAJOR_AXIS_FIELD.end());
 static_assert(RECORD_BYTES_USED <= MIN_RECORD_READ);
 
+// NUL, LF, CR and Ctrl-Z (the end of a file to a Windows text-mode reader).
+constexpr bool line_breaking(char c) noexcept {
+    return c == '\0' || c == '\n' || c == '\r' || c == '\x1A';
+}
+
+// Whether any byte of the line is below 0x1B, the bound of the four above:
+// eight bytes at a time (a byte b < n shows as the top bit of
+// (b - n) & ~b), since a valid line has none and every line is looked at.
+bool may_hold_line_breaking(const CatalogueLine& line) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t TOPS = 0x8080808080808080u;
+    constexpr std::uint64_t BOUND = 0x1Bu * ONES;
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, sizeof word);
+        found |= (word - BOUND) & ~word & TOPS;
+    }
+    for (; i < line.size(); ++i) found |= static_cast<unsigned char>(line[i]) < 0x1Bu;
+    return found != 0;
+}
+
 // Width of the asteroid number's digits in "%7d)".
 constexpr std::size_t NUMBER_DIGITS_WIDTH = lc::NUMBER.width - 1;
 
@@ -168,9 +191,12 @@ RecordValues convert_record(std::span<const char> record, CatalogueLine& line) n
     put(line, lc::ABS_MAGNITUDE, field(record, rf::ABS_MAGNITUDE));
     put(line, lc::SLOPE, field(record, rf::SLOPE));
 
-    // A damaged database may hold NUL bytes; the line keeps its width.
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
-        std::replace(line.begin(), line.end(), '\0', ' ');
+    // A damaged database may hold bytes that a reader of the catalogue takes
+    // for the end of a line or of the file; the line keeps its width.
+    if (may_hold_line_breaking(line)) {
+        for (char& c : line) {
+            if (line_breaking(c)) c = ' ';
+        }
     }
     return values;
 }

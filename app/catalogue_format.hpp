@@ -103,11 +103,12 @@ using CatalogueLine = std::array<char, LINE_LENGTH>;
 //   returns: the parsed values.
 // Notes:
 //   1. Copied bytes are taken as they stand, blanks included; nothing is
-//      trimmed or validated. A NUL byte (a damaged database) is written as a
-//      blank, so a line always has its 135 characters.
-//   2. Values are parsed from the same bytes that fill the line's columns,
-//      with parse_int and parse_decimal; a NUL ends a number like any other
-//      character that cannot continue it.
+//      trimmed or validated. A NUL, LF, CR or Ctrl-Z (0x1A) byte (a damaged
+//      database) is written as a blank, so a line always has its 135
+//      characters and no reader sees a line or file end inside it.
+//   2. Values are parsed from the record's bytes as they were, with
+//      parse_int and parse_decimal; a NUL or Ctrl-Z ends a number like any
+//      other character that cannot continue it.
 RecordValues convert_record(std::span<const char> record, CatalogueLine& line) noexcept;
 
 // Where the 9 kept characters of the semimajor axis start in a record

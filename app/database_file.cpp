@@ -8,12 +8,12 @@ namespace elkard {
 
 std::size_t detect_record_length(std::span<const char> head) noexcept {
     const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the first line end
-    if (head.size() < RECORD_LENGTH_LF) return 0;
+    if (head.size() < MIN_RECORD_READ) return 0;
+    if (head.size() <= end) return RECORD_LENGTH_LF;  // the whole file, no line end
     if (head[end] == '\n') return RECORD_LENGTH_LF;
-    if (head[end] == '\r' && head.size() >= RECORD_LENGTH_CRLF && head[end + 1] == '\n') {
-        return RECORD_LENGTH_CRLF;
-    }
-    return 0;
+    if (head[end] != '\r') return 0;
+    if (head.size() == RECORD_LENGTH_LF) return RECORD_LENGTH_CRLF;  // the whole file, CR only
+    return head[end + 1] == '\n' ? RECORD_LENGTH_CRLF : 0;
 }
 
 RecordReader::RecordReader(std::size_t block_size)
@@ -24,7 +24,15 @@ RecordReader::~RecordReader() { platform::close_file(file_); }
 
 bool RecordReader::open(const char* path) noexcept {
     file_ = platform::open_for_reading(path);
-    return file_ != platform::NO_FILE;
+    if (file_ == platform::NO_FILE) return false;
+    opened_ = platform::stamp_of(file_);
+    return true;
+}
+
+bool RecordReader::unchanged() const noexcept {
+    if (!opened_.regular) return true;
+    const platform::FileStamp now = platform::stamp_of(file_);
+    return now.regular && now.size == opened_.size && now.modified == opened_.modified;
 }
 
 bool RecordReader::start() noexcept { return refill(); }
@@ -41,7 +49,14 @@ bool RecordReader::refill() noexcept {
         return false;
     }
     end_ += static_cast<std::size_t>(got);
+    delivered_ += got;
     at_end_ = static_cast<std::size_t>(got) < wanted;
+    // Cut short while it was being read (truncated, or replaced in place by
+    // a copy still being written).
+    if (at_end_ && opened_.regular && delivered_ < opened_.size) {
+        failed_ = true;
+        return false;
+    }
     return true;
 }
 

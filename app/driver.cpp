@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "app/catalogue_file.hpp"
 #include "app/catalogue_format.hpp"
@@ -10,6 +11,7 @@
 #include "app/elongation_filter.hpp"
 #include "app/messages.hpp"
 #include "app/options.hpp"
+#include "app/platform.hpp"
 
 namespace elkard {
 namespace {
@@ -58,16 +60,13 @@ bool convert_records(RecordReader& database, std::size_t record_length,
     }
 }
 
-}  // namespace
-
-int run_program(int argc, char* argv[], std::FILE* console) {
-    return run_program(argc, argv, console, READ_BLOCK_SIZE);
-}
-
-int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+// The run itself; run_program adds what concerns the console as a whole.
+int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
     std::fputs(message::BANNER, console);
     const CommandLine command_line = parse_settings(argc, argv, console);
     if (command_line.exit_status) return *command_line.exit_status;
+    // So that a log shows the settings even if the run is killed.
+    std::fflush(console);
 
     RecordReader database(read_block);
     if (!database.open(DATABASE_FILE_NAME)) return fail(console, message::CANNOT_OPEN_DATABASE);
@@ -84,12 +83,46 @@ int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_blo
     const bool written =
         convert_records(database, record_length, command_line.settings, catalogue, counts);
     if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
-    if (!written || !catalogue.commit()) return fail(console, message::CANNOT_WRITE_CATALOGUE);
+    if (!written || !catalogue.write_out()) return fail(console, message::CANNOT_WRITE_CATALOGUE);
+    // As late as possible: the database as read is the database as it is.
+    if (!database.unchanged()) return fail(console, message::CANNOT_READ_DATABASE);
+    if (!catalogue.commit()) return fail(console, message::CANNOT_WRITE_CATALOGUE);
 
     std::fprintf(console, message::PROCESSED_COUNT, static_cast<long long>(counts.processed));
     std::fprintf(console, message::WRITTEN_COUNT, static_cast<long long>(counts.written));
     std::fputs(message::CATALOGUE_CREATED, console);
     return EXIT_SUCCESS;
+}
+
+// The whole run; status after it, with the console's failures.
+int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+    platform::prepare_process();
+    int status = EXIT_FAILURE;
+    try {
+        status = convert(argc, argv, console, read_block);
+    } catch (const std::bad_alloc&) {
+        // The buffers are allocated before anything is written, and a
+        // message needs no more memory than the console already has.
+        status = fail(console, message::OUT_OF_MEMORY);
+    }
+    // A message that could not be written (a full disk, a closed pipe) is a
+    // failure even when the conversion itself succeeded.
+    if (std::fflush(console) != 0 || std::ferror(console) != 0) status = EXIT_FAILURE;
+    return status;
+}
+
+}  // namespace
+
+// Interruptions held by a successful commit stay held: the process ends
+// with this status.
+int run_program(int argc, char* argv[], std::FILE* console) {
+    return finished_run(argc, argv, console, READ_BLOCK_SIZE);
+}
+
+int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+    const int status = finished_run(argc, argv, console, read_block);
+    platform::release_interruptions();
+    return status;
 }
 
 }  // namespace elkard

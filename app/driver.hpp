@@ -18,11 +18,17 @@ inline constexpr char CATALOGUE_FILE_NAME[] = "asteroid.cat";
 //   1. Every failure prints one message and leaves any existing
 //      "asteroid.cat" as it was; the new catalogue replaces it only at the
 //      end of a successful run.
+//   2. Once the new catalogue is in place, interruptions (signals, Ctrl-C)
+//      are held until the process ends, so that a complete run ends as one:
+//      the caller is to end the process with the status returned.
+//   3. A console that could not be written makes the status 1, also after a
+//      successful conversion.
 int run_program(int argc, char* argv[], std::FILE* console);
 
 // run_program with the database read in blocks of read_block bytes (at least
 // 269) instead of the tool's own: for tests, so that a small database spans
-// several blocks and records straddle them.
+// several blocks and records straddle them. Interruptions held by the commit
+// are released before it returns, so that the caller can go on.
 int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block);
 
 }  // namespace elkard

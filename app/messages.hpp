@@ -4,11 +4,13 @@
 // failed run prints, and users' scripts match them as they stand.
 #pragma once
 
+#include "app/version.hpp"
+
 namespace elkard::message {
 
-// Banner, printed first on every run.
+// Banner, printed first on every run; the version is the project's.
 inline constexpr const char BANNER[] =
-    "ELKARD v1.4\n"
+    "ELKARD v" ELKARD_VERSION_MAJOR_MINOR "\n"
     "Convert an ELKARD asteroid database to Tavrin format\n\n";
 
 // Option handling.
@@ -37,6 +39,9 @@ inline constexpr const char CANNOT_READ_DATABASE[] = "Unable to read ELKARD.DAT.
 inline constexpr const char CANNOT_CREATE_CATALOGUE[] = "Unable to create asteroid.cat";
 inline constexpr const char CANNOT_WRITE_CATALOGUE[] = "Unable to write asteroid.cat";
 inline constexpr const char BAD_RECORD_LENGTH[] = "Input file has incorrect record length.";
+
+// Memory for the read and write buffers could not be had (no line end).
+inline constexpr const char OUT_OF_MEMORY[] = "Not enough memory.";
 
 // Summary of a successful run.
 inline constexpr const char PROCESSED_COUNT[] = "Number of asteroids processed: %1lld\n";

@@ -8,6 +8,20 @@
 
 namespace elkard {
 
+namespace {
+
+// The option string: -n and -e, each taking a value.
+constexpr const char OPTION_STRING[] = "n:e:";
+
+// Prints the one-line usage text.
+void print_usage(std::FILE* console) {
+    std::fputs(message::USAGE_PROGRAM, console);
+    std::fputs(message::USAGE_LIMIT, console);
+    std::fputs(message::USAGE_ELONGATION, console);
+}
+
+}  // namespace
+
 int next_option(OptionState& state, int argc, char* const argv[]) noexcept {
     if (state.index == 0) state.next_char = nullptr;
     state.argument = nullptr;
@@ -42,12 +56,6 @@ int next_option(OptionState& state, int argc, char* const argv[]) noexcept {
     state.argument = argv[state.index];
     ++state.index;
     return letter;
-}
-
-void print_usage(std::FILE* console) {
-    std::fputs(message::USAGE_PROGRAM, console);
-    std::fputs(message::USAGE_LIMIT, console);
-    std::fputs(message::USAGE_ELONGATION, console);
 }
 
 CommandLine parse_settings(int argc, char* const argv[], std::FILE* console) {

@@ -22,9 +22,6 @@ struct OptionState {
     const char* argument = nullptr;    // value of the option just returned
 };
 
-// The option string: -n and -e, each taking a value.
-inline constexpr const char OPTION_STRING[] = "n:e:";
-
 // Returns the next option letter of argv, '?' for an unknown letter or a
 // missing value, or -1 when the options are over.
 //   state: the scan's state; set index to 0 to start a new scan.
@@ -51,8 +48,5 @@ struct CommandLine {
 //   3. -e outside [0, 180], a negative -n, an unknown option or a missing
 //      value end the run with status 1.
 CommandLine parse_settings(int argc, char* const argv[], std::FILE* console);
-
-// Prints the one-line usage text.
-void print_usage(std::FILE* console);
 
 }  // namespace elkard

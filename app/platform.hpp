@@ -1,6 +1,7 @@
-// Everything the tool asks of the operating system: reading the database,
-// writing the catalogue through a temporary file that replaces it in one
-// step, and removing that temporary file when a run is interrupted.
+// Everything the tool asks of the operating system: reading the database
+// and noticing when it changes under the tool, writing the catalogue to a
+// new file that replaces the old one in one step and survives a power cut
+// once it has, and the end of a run interrupted from outside.
 //
 // Implemented once for POSIX systems (platform_posix.cpp) and once for
 // Windows (platform_windows.cpp); the build picks one. Nothing outside those
@@ -17,6 +18,14 @@ namespace elkard::platform {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle NO_FILE = -1;
 
+// Sets up the process so that every failed write is reported to the writer.
+// Notes:
+//   1. POSIX: SIGPIPE and SIGXFSZ are ignored, so that a closed pipe on the
+//      console and a file-size limit make a write fail (EPIPE, EFBIG)
+//      instead of ending the process in the middle of a run.
+//   2. Windows: nothing to do.
+void prepare_process() noexcept;
+
 // Opens a file for reading its bytes as they are (no line-end or end-of-file
 // translation).
 //   path: file name, relative to the current directory
@@ -24,6 +33,9 @@ inline constexpr FileHandle NO_FILE = -1;
 // Notes:
 //   1. A directory opens like a file; reading it then fails. Both systems
 //      thus report a directory in place of the database as unreadable.
+//   2. Windows: the file is shared for reading only, so nothing can write to
+//      it or delete it while it is open, and a file that another program
+//      holds open for writing does not open.
 FileHandle open_for_reading(const char* path) noexcept;
 
 // Reads until size bytes have arrived or the file ends.
@@ -34,41 +46,80 @@ long long read_fully(FileHandle file, char* data, std::size_t size) noexcept;
 // Closes a file opened by open_for_reading.
 void close_file(FileHandle file) noexcept;
 
-// A new file that is to replace a target file when complete.
-struct PendingFile {
-    FileHandle file = NO_FILE;
-    std::string path;  // its own name: the target's name, ".", six characters
+// What tells whether an open file has been changed.
+struct FileStamp {
+    bool regular = false;     // a regular file (not a pipe, FIFO or device)
+    long long size = 0;       // bytes; regular files only
+    long long modified = 0;   // last modification, in the system's own units
 };
 
-// Creates a new, empty file in the target's directory, named after the
-// target, for writing.
+// The stamp of an open file as it is now; regular is false when the file is
+// not a regular file or its stamp cannot be had.
+FileStamp stamp_of(FileHandle file) noexcept;
+
+// A new file that is to replace a target file when complete: the
+// "replacement" of the target.
+struct Replacement {
+    FileHandle file = NO_FILE;
+    // Its name while it has one: always on Windows; on POSIX systems only
+    // when the system cannot create a file without a name (see
+    // create_replacement).
+    std::string path;
+    // POSIX: the target's directory, for making the rename durable.
+    FileHandle directory = NO_FILE;
+    // Bytes written, and how many of them have been handed to the disk.
+    std::uint64_t written = 0;
+    std::uint64_t flushed = 0;
+};
+
+// Creates a new, empty file in the target's directory, for writing.
 //   target: the file it will replace; need not exist
-//   pending: receives the open file and its name
+//   replacement: receives the open file
 //   returns: false when no file could be created
 // Notes:
-//   1. Until it is committed or discarded, an interruption of the process
-//      removes the file: Ctrl-C, a termination request or a closed terminal
-//      on POSIX systems; on Windows any end of the process, a forced one
-//      included.
-bool create_pending(const char* target, PendingFile& pending);
+//   1. However the process ends before the commit, the file goes with it.
+//      Linux: the file has no name until the commit (O_TMPFILE), so any end
+//      of the process, a crash or SIGKILL included, leaves nothing. Where
+//      the file system or the system refuses that (or /proc is not mounted),
+//      the file gets a name, the target's name, ".", six characters; every
+//      signal whose default action ends the process then removes it first,
+//      and only SIGKILL leaves it behind. Windows: the file is marked for
+//      deletion, which Windows carries out at any end of the process.
+bool create_replacement(const char* target, Replacement& replacement);
 
-// Writes all of size bytes at the end of the file. Returns false on failure.
-bool write_fully(FileHandle file, const char* data, std::size_t size) noexcept;
-
-// Closes the file and puts it in place of the target in one step: a reader
-// of the target sees either the old file or the whole new one.
-//   returns: false when any of it failed; the target is then as it was and
-//            the pending file is still there, for discard_pending
+// Writes all of size bytes at the end of the replacement. Returns false on
+// failure.
 // Notes:
-//   1. POSIX: the new file gets the permissions of any newly created file
+//   1. Every few megabytes the data written so far is handed to the disk
+//      (Linux), so that little is left to wait for at the commit.
+bool write_replacement(Replacement& replacement, const char* data, std::size_t size) noexcept;
+
+// Puts the replacement in place of the target in one step: a reader of the
+// target sees either the old file or the whole new one, and so does the
+// disk after a power cut.
+//   returns: false when any of it failed; the target is then as it was and
+//            the replacement is still there, for discard_replacement
+// Notes:
+//   1. The data reaches the disk before the replacement takes the target's
+//      place, and the new name reaches it before this returns.
+//   2. Interruptions wait: on success, a signal (POSIX) or a Ctrl-C
+//      (Windows) that arrives from the start of the commit on no longer ends
+//      the process, which finishes as a successful run. On failure one that
+//      arrived during the commit takes effect before this returns.
+//   3. POSIX: the new file gets the permissions of any newly created file
 //      (0666 less the umask).
-//   2. Windows: the new file gets the directory's default access. A target
+//   4. Windows: the new file gets the directory's default access. A target
 //      that is read-only, or held open by a program that does not share it
 //      for deletion, is not replaced.
-bool commit_pending(PendingFile& pending, const char* target) noexcept;
+bool commit_replacement(Replacement& replacement, const char* target) noexcept;
 
-// Closes and removes a pending file that was not committed. Does nothing for
+// For a caller that goes on after a successful commit (the tool itself ends
+// its process instead): the interruptions held since the commit's start are
+// dropped, and new ones take effect again. Does nothing when none are held.
+void release_interruptions() noexcept;
+
+// Closes and removes a replacement that was not committed. Does nothing for
 // one that was, or was never created.
-void discard_pending(PendingFile& pending) noexcept;
+void discard_replacement(Replacement& replacement) noexcept;
 
 }  // namespace elkard::platform

@@ -1,20 +1,25 @@
 // The operating-system calls of the tool on Windows.
 //
-// The pending catalogue is opened with delete access and marked for deletion
-// as soon as it exists: Windows then removes it when its last handle closes,
-// however the process ends (Ctrl-C, a closed console, a forced kill). Only
-// the commit clears the mark, just before the file is moved into place.
+// The replacement catalogue is opened with delete access and marked for
+// deletion as soon as it exists: Windows then removes it when its last
+// handle closes, however the process ends (Ctrl-C, a closed console, a
+// forced kill). Only the commit clears the mark, just before the file is
+// moved into place.
 //
 // Between the creation of the file and its mark, and between the clearing of
 // the mark and the move, the file would survive the end of the process. A
 // Ctrl-C waits until those few microseconds are over; a forced kill that
-// lands exactly there leaves the file behind.
+// lands exactly there leaves the file behind. A Ctrl-C that comes during the
+// commit waits for its end and, once the catalogue is in place, no longer
+// ends the run.
 #include "app/platform.hpp"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+
+#include "app/platform_moments.hpp"
 
 namespace elkard::platform {
 namespace {
@@ -56,20 +61,26 @@ bool mark_for_deletion(HANDLE file, bool remove) noexcept {
 
 // Windows' own reaction to Ctrl-C, Ctrl-Break and a closed console ends the
 // process with a status that depends on where it runs (some compatibility
-// layers report success). The pending file is removed in any case; this
+// layers report success). The replacement is removed in any case; this
 // makes sure the caller sees a failure, the usual status of a run ended by
 // Ctrl-C.
 constexpr UINT INTERRUPTED_STATUS = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-// True while the pending file exists without its deletion mark.
-std::atomic<bool> mark_in_flux{false};
+// Where the replacement stands, for the Ctrl-C handler (another thread).
+enum class Stage : int {
+    open,       // marked for deletion, or not there at all: a Ctrl-C ends the run
+    in_flux,    // being created or committed: a Ctrl-C waits
+    committed,  // in place of the catalogue: a Ctrl-C no longer ends the run
+};
+std::atomic<Stage> stage{Stage::open};
 
 BOOL WINAPI end_interrupted_run(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
         case CTRL_CLOSE_EVENT:
-            while (mark_in_flux.load()) ::Sleep(0);
+            while (stage.load() == Stage::in_flux) ::Sleep(0);
+            if (stage.load() == Stage::committed) return TRUE;  // the run finishes
             ::TerminateProcess(::GetCurrentProcess(), INTERRUPTED_STATUS);
             return TRUE;
         default:
@@ -77,7 +88,7 @@ BOOL WINAPI end_interrupted_run(DWORD event) {
     }
 }
 
-// Puts six characters for the pending file's name at the end of name.
+// Puts six characters for the replacement's name at the end of name.
 // Uniqueness comes from CREATE_NEW and retrying; the mixing only makes
 // collisions rare.
 void set_name_suffix(std::wstring& name, std::uint64_t seed) noexcept {
@@ -105,14 +116,17 @@ std::string narrow(const std::wstring& text) {
 
 }  // namespace
 
+void prepare_process() noexcept {}
+
 // --- reading ------------------------------------------------------------------
 
 FileHandle open_for_reading(const char* path) noexcept {
     const std::wstring name = wide(path);
     // Backup semantics let a directory open as on POSIX systems, so that it
-    // fails at the first read, not here.
-    return file_of(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING,
+    // fails at the first read, not here. Shared for reading only: nothing
+    // may change the database while it is read.
+    return file_of(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING,
                                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
@@ -135,9 +149,26 @@ void close_file(FileHandle file) noexcept {
     if (file != NO_FILE) ::CloseHandle(handle_of(file));
 }
 
-// --- writing through a pending file -----------------------------------------
+FileStamp stamp_of(FileHandle file) noexcept {
+    FileStamp stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle_of(file)) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle_of(file), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return stamp;
+    }
+    stamp.regular = true;
+    stamp.size = static_cast<long long>((std::uint64_t{info.nFileSizeHigh} << 32) |
+                                        info.nFileSizeLow);
+    stamp.modified = static_cast<long long>(
+        (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    return stamp;
+}
 
-bool create_pending(const char* target, PendingFile& pending) {
+// --- writing through a replacement ----------------------------------------------
+
+bool create_replacement(const char* target, Replacement& replacement) {
     static bool handler_installed = false;
     if (!handler_installed) handler_installed = ::SetConsoleCtrlHandler(end_interrupted_run, TRUE);
 
@@ -151,11 +182,11 @@ bool create_pending(const char* target, PendingFile& pending) {
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         set_name_suffix(name, seed + static_cast<std::uint64_t>(attempt));
         // Shared for deletion so that the commit can move it while it is open.
-        mark_in_flux = true;
+        stage = Stage::in_flux;
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            mark_in_flux = false;
+            stage = Stage::open;
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
             return false;
         }
@@ -164,30 +195,35 @@ bool create_pending(const char* target, PendingFile& pending) {
             ::CloseHandle(file);
             ::DeleteFileW(name.c_str());
         }
-        mark_in_flux = false;
+        stage = Stage::open;
         if (!marked) return false;
-        pending.file = file_of(file);
-        pending.path = narrow(name);
+        replacement.file = file_of(file);
+        replacement.path = narrow(name);
+        reached(Moment::replacement_created);
         return true;
     }
     return false;
 }
 
-bool write_fully(FileHandle file, const char* data, std::size_t size) noexcept {
+bool write_replacement(Replacement& replacement, const char* data, std::size_t size) noexcept {
     while (size > 0) {
         DWORD done = 0;
-        if (!::WriteFile(handle_of(file), data, transfer_size(size), &done, nullptr)) return false;
+        if (!::WriteFile(handle_of(replacement.file), data, transfer_size(size), &done, nullptr)) {
+            return false;
+        }
         if (done == 0) return false;
         data += done;
         size -= done;
+        replacement.written += done;
     }
+    reached(Moment::data_written);
     return true;
 }
 
-bool commit_pending(PendingFile& pending, const char* target) noexcept {
-    if (pending.file == NO_FILE) return false;
-    const HANDLE file = handle_of(pending.file);
-    const std::wstring from = wide(pending.path.c_str());
+bool commit_replacement(Replacement& replacement, const char* target) noexcept {
+    if (replacement.file == NO_FILE) return false;
+    const HANDLE file = handle_of(replacement.file);
+    const std::wstring from = wide(replacement.path.c_str());
     const std::wstring to = wide(target);
 
     // A read-only catalogue is not replaced, as no Windows program replaces
@@ -196,32 +232,47 @@ bool commit_pending(PendingFile& pending, const char* target) noexcept {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return false;
     }
-    mark_in_flux = true;
+    // The data on the disk before the file can take the catalogue's place;
+    // a write the cache accepted can still fail here (a full disk on a
+    // network share, a failing disk).
+    if (!::FlushFileBuffers(file)) return false;
+    stage = Stage::in_flux;
+    reached(Moment::commit_begins);
     if (!mark_for_deletion(file, false)) {
-        mark_in_flux = false;
+        stage = Stage::open;
         return false;
     }
+    // Write-through: the move is on the disk when it returns.
     const bool moved = ::MoveFileExW(from.c_str(), to.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) mark_for_deletion(file, true);  // back to being removed when closed
-    mark_in_flux = false;
-    if (!moved) return false;
-    // The catalogue is in place. Windows reports write errors at the write,
-    // not at the close, so there is nothing left to fail.
+    if (!moved) {
+        mark_for_deletion(file, true);  // back to being removed when closed
+        stage = Stage::open;
+        return false;
+    }
+    stage = Stage::committed;
+    // The catalogue is in place and its data flushed: closing cannot lose
+    // any of it.
     ::CloseHandle(file);
-    pending.file = NO_FILE;
-    pending.path.clear();
+    replacement.file = NO_FILE;
+    replacement.path.clear();
+    reached(Moment::commit_ends);
     return true;
 }
 
-void discard_pending(PendingFile& pending) noexcept {
+void release_interruptions() noexcept {
+    Stage committed = Stage::committed;
+    stage.compare_exchange_strong(committed, Stage::open);
+}
+
+void discard_replacement(Replacement& replacement) noexcept {
     // Still marked for deletion, so closing removes it; the explicit delete
     // covers a mark that could not be restored after a failed commit.
-    close_file(pending.file);
-    pending.file = NO_FILE;
-    if (!pending.path.empty()) {
-        ::DeleteFileW(wide(pending.path.c_str()).c_str());
-        pending.path.clear();
+    close_file(replacement.file);
+    replacement.file = NO_FILE;
+    if (!replacement.path.empty()) {
+        ::DeleteFileW(wide(replacement.path.c_str()).c_str());
+        replacement.path.clear();
     }
 }
 

@@ -1,11 +1,53 @@
 # Flags shared by every target of the project.
 #
-# Results of the ephemeris must be identical on every x86-64 machine and at
-# every optimisation level: no fused multiply-add contraction, no fast-math,
-# no tuning for the build machine's processor.
+# No fused multiply-add contraction, no fast-math, no tuning for the build
+# machine's processor: the project's own arithmetic is then done in the order
+# and with the roundings its source gives, so it comes out bit for bit the
+# same at every optimisation level and whichever x86-64 instruction set the
+# compiler targets (tests/ephem compares builds at -O0, at -O2 and for
+# x86-64-v3, whose fused multiply-add instructions the compiler would
+# otherwise use for a * b + c).
+#
+# What these flags cannot fix are the elementary functions (sin, cos, atan2,
+# asin, ...), which come from the C library. glibc chooses between its FMA and
+# non-FMA versions of several of them by processor at run time, and the two
+# may differ in the last bit: with the FMA versions turned off
+# (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX) one of the 5 681
+# values tests/ephem/ephem_dump prints changes in its last bit. So results are
+# bit for bit reproducible for one C library on one kind of processor; across
+# processors and systems they may differ in the last bit of a function's
+# result, which can change a decision only for an elongation within about
+# 1e-12 degree of the minimum. The tests write the example's catalogues with
+# and without the FMA versions and on Windows and require the same bytes, and
+# compare the optimisation levels with the FMA versions off as well.
 add_compile_options(-ffp-contract=off)
 
+# Hardening, as Linux distributions build their packages: checked string and
+# memory functions, stack protection, a position-independent executable and a
+# read-only relocation table bound at start. On by default for an optimised
+# build (fortification needs optimisation) on Linux, where the compilers and
+# linkers take these flags.
+# None of it touches a floating-point operation: results are bit for bit those
+# of a build without it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(elkard_hardening_default ON)
+else()
+  set(elkard_hardening_default OFF)
+endif()
+option(ELKARD_HARDENING "Build with the distributions' hardening flags" ${elkard_hardening_default})
+if(ELKARD_HARDENING)
+  # -U first: some compilers define their own level already.
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+    -fstack-protector-strong -fstack-clash-protection)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
+
 # Warnings for the project's own targets (not for consumers of the library).
+# -Werror only on request (.ci/run asks for it): a newer compiler with a new
+# warning must not break somebody else's build of a release.
 function(elkard_enable_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(ELKARD_WERROR)
@@ -13,8 +55,9 @@ function(elkard_enable_warnings target)
   endif()
 endfunction()
 
-# Windows headers without their rarely used parts and without the min and max
-# macros that would break std::min and std::max.
-if(WIN32)
-  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
-endif()
+# For a target whose sources include <windows.h>: the headers without their
+# rarely used parts and without the min and max macros that would break
+# std::min and std::max.
+function(elkard_use_windows_headers target)
+  target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+endfunction()

@@ -40,6 +40,15 @@ constexpr double ten_millennia_since_j2000(double jd) noexcept {
 ///   2. The result is a 32-bit int. Not-a-number, the infinities and values
 ///      whose result would not fit give INT_MIN, the "integer indefinite" an
 ///      x86-64 conversion produces, without an undefined conversion.
+///   3. Why not floor: the library's Julian Days are defined with this
+///      integer part, and julian_day keeps them for every input. The two
+///      differ only at negative whole numbers, which julian_day meets only
+///      before March of the year -99 (in the century years -100, -200, ...
+///      and before -4716): there its days run one later than the proleptic
+///      Gregorian calendar's, and 28 February and 1 March -99 share a Julian
+///      Day. From then on every argument is non-negative or not whole and the
+///      result is floor's, so no epoch of real orbital elements is affected;
+///      floor would change defined results without mending any date in use.
 constexpr int int_part(double x) noexcept {
     if (x >= 0.0) {
         return x < 2147483648.0 ? static_cast<int>(x) : INT_MIN;

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "ephem/calendar.hpp"
+#include "ephem/internal/earth_series_tables.hpp"
 
 namespace ephem {
 

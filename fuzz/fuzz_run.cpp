@@ -120,9 +120,12 @@ void remove_scratch() {
     fs::remove_all(scratch, ignored);
 }
 
-// Record length from the first record's line end, or 0.
+// Record length from the first record's line end, or 0. A file that ends
+// inside that line end is one record without it (266 bytes or more).
 std::size_t record_length_of(std::string_view database) {
+    if (database.size() >= 266 && database.size() <= 267) return 268;
     if (database.size() >= 268 && database[267] == '\n') return 268;
+    if (database.size() == 268 && database[267] == '\r') return 269;
     if (database.size() >= 269 && database[267] == '\r' && database[268] == '\n') return 269;
     return 0;
 }

@@ -46,7 +46,8 @@ else
   targets=(fuzz_record fuzz_number fuzz_options fuzz_ephemeris fuzz_run)
 fi
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+  -DELKARD_WERROR="${ELKARD_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j8 --target "${targets[@]}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/elkard-fuzz.XXXXXX")"

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "app/elongation_filter.hpp"
+#include "ephem/ephemeris.hpp"
 #include "tests/accuracy/accuracy_survey.hpp"
+#include "tests/accuracy/close_approach.hpp"
+#include "tests/accuracy/truth_elongation.hpp"
 
 namespace elkard::accuracy {
 namespace {
@@ -37,6 +42,59 @@ TEST(ElongationAccuracy, ExampleDatabaseAgreesWithFullPrecision) {
         std::printf("  record %zu (%.26s): tool %.9f, full precision %.9f\n", c.record,
                     c.name.data(), c.tool, c.truth);
     }
+}
+
+// Close approaches, which the example does not hold: bodies placed at 0.005
+// to 1 AU from the Earth at epochs from 1990 to 2030, in every direction,
+// with velocities that give ellipses of every inclination. The abridged
+// series' error in the Earth's position (some 3e-6 AU) turns the direction
+// to the Sun by up to about 2e-4 degree and the direction to the asteroid by
+// that times 1 AU over its distance: the bound the tool documents is
+// 2e-4 degree times (1 + 1 AU / distance). Measured: at most 0.82 of it
+// (3.3e-2 degree at 0.005 AU, 2.6e-4 at 1 AU).
+TEST(ElongationAccuracy, CloseApproachesWithinTheDistanceScaledBound) {
+    constexpr double BOUND_DEG = 2e-4;
+    const double distances[] = {0.005, 0.0075, 0.01, 0.02, 0.03, 0.05,
+                                0.1,   0.2,    0.3,  0.5,  0.7,  1.0};
+    std::mt19937 random(19);
+    // Uniform in [-1, 1), from the generator's exactly specified output.
+    const auto uniform = [&random] { return static_cast<double>(random()) / 2147483648.0 - 1.0; };
+
+    int compared = 0;
+    double worst_share = 0.0;  // largest error over its bound
+    for (int year = 1990; year <= 2030; ++year) {
+        for (int month = 1; month <= 12; month += 3) {
+            const int day = 1 + static_cast<int>(random() % 28);
+            for (const double distance : distances) {
+                for (int sample = 0; sample < 2; ++sample) {
+                    Placement placement{year, month, day, distance, {}, {}};
+                    for (double& x : placement.direction) x = uniform();
+                    for (double& x : placement.velocity_offset) x = 0.006 * uniform();
+                    if (placement.direction[0] == 0.0 && placement.direction[1] == 0.0 &&
+                        placement.direction[2] == 0.0) {
+                        continue;
+                    }
+                    const RecordValues values = place_body(placement);
+                    if (!(values.eccentricity < 1.0)) continue;
+                    const double epoch_jd = epoch_of(values);
+                    const double tool = ephem::elongation_at(epoch_jd, orbit_of(values, epoch_jd));
+                    const double truth = truth_elongation(values);
+                    ASSERT_FALSE(std::isnan(truth)) << year << "-" << month << "-" << day;
+                    const double error = std::abs(tool - truth);
+                    const double bound = BOUND_DEG * (1.0 + 1.0 / distance);
+                    EXPECT_LE(error, bound)
+                        << "distance " << distance << " AU, epoch " << year << "-" << month
+                        << "-" << day << ": tool " << tool << ", full precision " << truth;
+                    worst_share = std::max(worst_share, error / bound);
+                    ++compared;
+                }
+            }
+        }
+    }
+    std::printf("close approaches: %d compared, largest error %.2f of the bound\n", compared,
+                worst_share);
+    // The velocities are drawn so that nearly every orbit is an ellipse.
+    EXPECT_GT(compared, 3500);
 }
 
 // The figures on errors of 1 to n degrees, in shuffled order.

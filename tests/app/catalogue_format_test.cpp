@@ -128,20 +128,42 @@ TEST(ConvertRecord, DistantObjectOfTheBundledDatabase) {
     EXPECT_EQ(values.mean_anomaly, 12.7671);
 }
 
-TEST(ConvertRecord, NulBytesBecomeBlanksAndEndNumbers) {
-    std::string record = make_record({{7, "Ab"}, {115, "12"}, {148, "  5.5"}});
-    record[9] = '\0';            // inside the name
-    record.replace(115, 8, "12\0" "56789"s);  // mean anomaly
-    record[148] = '\0';          // before the inclination's digits
-    CatalogueLine line;
-    const RecordValues values = convert_record(record, line);
-    const std::string text = line_text(line);
-    EXPECT_EQ(text.find('\0'), std::string::npos);
-    EXPECT_EQ(text.substr(8, 4), "Ab  ");
-    EXPECT_EQ(text.substr(60, 8), "12 56789");
-    EXPECT_EQ(values.mean_anomaly, 12.0);   // the NUL ended the number
-    EXPECT_EQ(values.inclination, 0.0);     // a NUL is not white space
-    EXPECT_EQ(text.substr(113, 9), "  5.5    ");
+// Bytes that a reader of the catalogue would take for the end of a line or
+// of the file (a damaged database) are written as blanks; the values are
+// parsed from the record's bytes as they were.
+TEST(ConvertRecord, LineAndFileEndBytesBecomeBlanks) {
+    const struct {
+        char byte;
+        double mean_anomaly;  // of "12?56789" with the byte at ?
+        double inclination;   // of "?  5.5" (the byte, then blanks and digits)
+    } cases[] = {
+        {'\0', 12.0, 0.0},    // ends a number and is not white space
+        {'\x1A', 12.0, 0.0},  // likewise
+        {'\n', 12.0, 5.5},    // ends a number; leading white space
+        {'\r', 12.0, 5.5},
+    };
+    namespace rf = record_field;
+    for (const auto& c : cases) {
+        std::string record = make_record({{rf::NAME.offset, "Ab"},
+                                          {rf::INCLINATION.offset, "   5.5"},
+                                          {rf::ABS_MAGNITUDE.offset, "15.3"}});
+        record[rf::NAME.offset + 2] = c.byte;  // inside the name
+        record.replace(rf::MEAN_ANOMALY.offset, rf::MEAN_ANOMALY.width,
+                       "12" + std::string(1, c.byte) + "56789");
+        record[rf::INCLINATION.offset] = c.byte;  // before the inclination's digits
+        record[rf::ABS_MAGNITUDE.offset + 4] = c.byte;  // the last column of H
+        CatalogueLine line;
+        const RecordValues values = convert_record(record, line);
+        const std::string text = line_text(line);
+        const int code = static_cast<unsigned char>(c.byte);
+        EXPECT_EQ(text.find_first_of("\r\n\x1A"s + '\0'), std::string::npos) << code;
+        EXPECT_EQ(text.substr(8, 4), "Ab  ") << code;
+        EXPECT_EQ(text.substr(60, 8), "12 56789") << code;
+        EXPECT_EQ(text.substr(113, 9), "   5.5   ") << code;
+        EXPECT_EQ(text.substr(124, 5), "15.3 ") << code;
+        EXPECT_EQ(values.mean_anomaly, c.mean_anomaly) << code;
+        EXPECT_EQ(values.inclination, c.inclination) << code;
+    }
 }
 
 TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
@@ -152,12 +174,6 @@ TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
     EXPECT_EQ(values.epoch_month, 1);
     EXPECT_EQ(values.epoch_day, 2);
 }
-
-}  // namespace
-}  // namespace elkard
-
-namespace elkard {
-namespace {
 
 // convert_record parses its fields by a quicker path than parse_int and
 // parse_decimal; the values must be theirs, bit for bit, on the usual shapes

@@ -22,6 +22,7 @@ using testing::read_file;
 using testing::run_elkard;
 using testing::ScratchDir;
 using testing::write_file;
+using namespace std::string_literals;
 
 std::string summary(int processed, int written) {
     return "Number of asteroids processed: " + std::to_string(processed) +
@@ -103,6 +104,11 @@ TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
         {"final fragment of 265 bytes is dropped", a + "\n" + b.substr(0, 265), 1},
         {"final fragment of 266 bytes is a record", a + "\n" + b.substr(0, 266), 2},
         {"a single record", a + "\n", 1},
+        // A file that is one record without its line end is converted as
+        // that record would be at the end of a longer file.
+        {"a single record without line end", a, 1},
+        {"a single record of 266 bytes", a.substr(0, 266), 1},
+        {"a single record ending in CR only", a + "\r", 1},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -129,13 +135,13 @@ TEST(ConversionRun, DamagedDatabasesFailAndDestroyNothing) {
         std::string message;
     } cases[] = {
         {"empty file", "", {}, "Input file has incorrect record length."},
-        {"267 bytes, no line end", record, {}, "Input file has incorrect record length."},
-        {"CR without LF, 268 bytes", record + "\r", {}, "Input file has incorrect record length."},
+        {"265 bytes", record.substr(0, 265), {}, "Input file has incorrect record length."},
+        {"268 bytes, no line end", record + "X", {}, "Input file has incorrect record length."},
         {"CR followed by other text", record + "\rX" + record, {},
          "Input file has incorrect record length."},
         {"first line one byte short", record.substr(1) + "\n" + record + "\n", {},
          "Input file has incorrect record length."},
-        {"record length is checked even with -n 0", record + "\r", {"-n", "0"},
+        {"record length is checked even with -n 0", record + "X\n", {"-n", "0"},
          "Input file has incorrect record length."},
         {"directory in place of the file", "DIR", {}, "Unable to read ELKARD.DAT."},
     };
@@ -199,21 +205,31 @@ TEST(ConversionRun, EveryRunReplacesTheCatalogue) {
 }
 
 // The database is read as bytes: a Ctrl-Z (0x1A), the end-of-file mark of
-// old text files, is an ordinary byte, inside a copied column or not.
-TEST(ConversionRun, ControlZIsAnOrdinaryByte) {
+// old text files, and a stray LF or CR inside a record do not end the
+// database or a record. In the catalogue they are blanks, so every line is
+// 135 characters and CR LF, and no reader stops at a byte inside one.
+TEST(ConversionRun, LineAndFileEndBytesInsideRecords) {
     const std::string first = make_record({{0, "     1"}, {7, "Ctrl\x1AZ"}, {200, "\x1A"}});
-    const std::string second = make_record({{0, "     2"}, {7, "Second"}});
+    const std::string second = make_record({{0, "     2"}, {7, "Line\nFeed"}, {46, "\r"}});
+    const std::string third = make_record({{0, "     3"}, {7, "Third"}});
     for (const bool crlf : {false, true}) {
-        const std::string database = first + "\n" + second + "\n";
+        const std::string end = crlf ? "\r\n" : "\n";
         ScratchDir dir;
-        write_file(dir / "elkard.dat", crlf ? testing::to_crlf(database) : database);
+        write_file(dir / "elkard.dat", first + end + second + end + third + end);
         const auto run = run_elkard(dir.path(), {});
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << crlf;
-        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
-        ASSERT_EQ(lines.size(), 2u) << crlf;
-        EXPECT_EQ(lines[0].substr(0, 14), "      1)Ctrl\x1AZ") << crlf;
-        EXPECT_EQ(lines[1].substr(0, 14), "      2)Second") << crlf;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(3, 3)) << crlf;
+        const std::string catalogue = read_file(dir / "asteroid.cat");
+        ASSERT_EQ(catalogue.size(), 3 * LINE_WITH_END_LENGTH) << crlf;
+        EXPECT_EQ(catalogue.find_first_of("\x1A"s + '\0'), std::string::npos) << crlf;
+        const auto lines = lines_of(catalogue);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find_first_of("\r\n"), LINE_LENGTH) << crlf;
+        }
+        EXPECT_EQ(lines[0].substr(0, 14), "      1)Ctrl Z") << crlf;
+        EXPECT_EQ(lines[1].substr(0, 17), "      2)Line Feed") << crlf;
+        EXPECT_EQ(lines[1].substr(124, 5), "     ") << crlf;
+        EXPECT_EQ(lines[2].substr(0, 13), "      3)Third") << crlf;
     }
 }
 

@@ -1,22 +1,35 @@
 // Failures provoked from outside the tool, the way a user's machine can
 // produce them on a POSIX system, and what they leave behind: limits on file
-// size and descriptors, the umask, a symbolic link, signals, a FIFO as the
-// database, a working directory that disappears. Every failure prints one
-// message, exits with 1, leaves an earlier catalogue exactly as it was and
-// leaves no temporary file behind.
+// size, descriptors, memory and stack, the umask, a symbolic link, every
+// signal at every moment of a run, a database changed while it is read, a
+// console that cannot be written, a working directory that disappears.
+// Every failure prints one message, exits with 1, leaves an earlier
+// catalogue exactly as it was and leaves no temporary file behind; a run
+// ended by a signal leaves the earlier catalogue too, and a run that exits
+// with 0 has put the whole new one in place.
+//
+// Each case runs twice where it matters: with the catalogue written to a
+// file without a name (Linux's O_TMPFILE) and with the named temporary file
+// the tool falls back to where the system refuses that.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
@@ -35,6 +48,43 @@ using testing::ScratchDir;
 using testing::write_file;
 
 const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
+const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
+
+std::string summary(int processed, int written) {
+    return "Number of asteroids processed: " + std::to_string(processed) +
+           "\nNumber of asteroids written to file: " + std::to_string(written) +
+           "\nAsteroid catalog \"asteroid.cat\" created.\n";
+}
+
+// The two ways the tool writes its catalogue.
+struct Mode {
+    const char* name;
+    bool refuse_anonymous_files;
+};
+constexpr Mode MODES[] = {{"file without a name", false}, {"named temporary file", true}};
+
+RunOptions in_mode(const Mode& mode) {
+    RunOptions options;
+    options.refuse_anonymous_files = mode.refuse_anonymous_files;
+    return options;
+}
+
+// Whether the tests can make the system refuse O_TMPFILE here (the run
+// exits with 125 when they cannot).
+bool named_mode_available() {
+    ScratchDir dir;
+    RunOptions options;
+    options.refuse_anonymous_files = true;
+    return run_elkard(dir.path(), {}, options).exit_status != 125;
+}
+
+// The catalogue a complete run writes for the database.
+std::string catalogue_of(const std::string& database, const std::vector<std::string>& args = {}) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    if (run_elkard(dir.path(), args).exit_status != 0) throw std::runtime_error("reference run failed");
+    return read_file(dir / "asteroid.cat");
+}
 
 // The system call a process is blocked in: the first word of
 // /proc/<pid>/syscall (its number, or "running"); empty when unreadable.
@@ -80,9 +130,9 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
         release();
         GTEST_SKIP() << "/proc/<pid>/syscall cannot be read here";
     }
-    // Wait until it sleeps in openat (257) for several looks in a row: the
+    // Wait until it sleeps in openat for several looks in a row: the
     // blocking open of the database, not a passing call.
-    constexpr const char* OPENAT = "257";
+    const std::string OPENAT = std::to_string(SYS_openat);
     int steady = 0;
     for (int wait = 0; wait < 6000 && steady < 5; ++wait) {
         if (process_state(tool.pid) == 'Z') break;
@@ -106,6 +156,8 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     EXPECT_EQ(outside.entries(), std::vector<std::string>{"feed"});  // nothing created elsewhere
 }
 
+// A file-size limit, as a shell's ulimit -f sets it, with SIGXFSZ at its
+// default: the write fails, the run says so.
 TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
     // 8000 records make more than one buffer of lines, so a write fails both
     // inside the loop and, for a small database, only at the final flush.
@@ -115,18 +167,20 @@ TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
         const char* what;
         std::string database;
     } cases[] = {{"500 records", testing::sample_database()}, {"8000 records", large}};
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", c.database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        RunOptions limited;
-        limited.file_size_limit = 10000;
-        const auto run = run_elkard(dir.path(), {}, limited);
-        EXPECT_EQ(run.exit_status, 1) << c.what;
-        EXPECT_EQ(run.output, NOTICES + "Unable to write asteroid.cat") << c.what;
-        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}))
-            << c.what;
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            ScratchDir dir;
+            write_file(dir / "elkard.dat", c.database);
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            RunOptions limited = in_mode(mode);
+            limited.file_size_limit = 10000;
+            const auto run = run_elkard(dir.path(), {}, limited);
+            EXPECT_EQ(run.exit_status, 1) << c.what << ", " << mode.name;
+            EXPECT_EQ(run.output, NOTICES + "Unable to write asteroid.cat") << c.what;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << c.what << ", " << mode.name;
+        }
     }
 }
 
@@ -140,19 +194,23 @@ TEST(FaultInjection, CatalogueThatCannotBeCreated) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, NOTICES + "Unable to create asteroid.cat");
     EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
 }
 
 TEST(FaultInjection, NewCatalogueHasTheUsualPermissions) {
-    for (const int umask : {022, 027, 077}) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", testing::sample_database());
-        RunOptions options;
-        options.umask = umask;
-        ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0);
-        struct stat info{};
-        ASSERT_EQ(::stat((dir / "asteroid.cat").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0666 & ~umask)) << std::oct << umask;
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const int umask : {022, 027, 077}) {
+            ScratchDir dir;
+            write_file(dir / "elkard.dat", testing::sample_database());
+            RunOptions options = in_mode(mode);
+            options.umask = umask;
+            ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0);
+            struct stat info{};
+            ASSERT_EQ(::stat((dir / "asteroid.cat").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0666 & ~umask))
+                << std::oct << umask << ", " << mode.name;
+        }
     }
 }
 
@@ -167,28 +225,353 @@ TEST(FaultInjection, SymbolicLinkIsReplacedNotWrittenThrough) {
     EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), LINE_WITH_END_LENGTH);
 }
 
-TEST(FaultInjection, InterruptedRunLeavesNoTemporaryFile) {
-    ScratchDir dir;
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-    ASSERT_EQ(::mkfifo((dir / "elkard.dat").c_str(), 0600), 0);
-    auto tool = testing::start_elkard(dir.path(), {});
+// --- signals ------------------------------------------------------------------
 
-    // Feed one record through the pipe and keep it open: the tool waits for
-    // more with its temporary catalogue open.
-    const int feed = ::open((dir / "elkard.dat").c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
-    const std::string record = make_record({{0, "     1"}}) + "\n";
-    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
-    for (int wait = 0; wait < 500 && dir.entries().size() < 3; ++wait) ::usleep(10000);
-    ASSERT_EQ(dir.entries().size(), 3u) << "no temporary catalogue appeared";
+// Every signal whose default action ends a process, and the two the tool
+// ignores so that their writes fail instead (SIGPIPE, SIGXFSZ).
+struct SignalCase {
+    int number;
+    const char* name;
+    bool ignored;
+};
+std::vector<SignalCase> ending_signals() {
+    std::vector<SignalCase> signals = {
+        {SIGHUP, "SIGHUP", false},       {SIGINT, "SIGINT", false},
+        {SIGQUIT, "SIGQUIT", false},     {SIGILL, "SIGILL", false},
+        {SIGTRAP, "SIGTRAP", false},     {SIGABRT, "SIGABRT", false},
+        {SIGBUS, "SIGBUS", false},       {SIGFPE, "SIGFPE", false},
+        {SIGUSR1, "SIGUSR1", false},     {SIGSEGV, "SIGSEGV", false},
+        {SIGUSR2, "SIGUSR2", false},     {SIGALRM, "SIGALRM", false},
+        {SIGTERM, "SIGTERM", false},     {SIGXCPU, "SIGXCPU", false},
+        {SIGVTALRM, "SIGVTALRM", false}, {SIGPROF, "SIGPROF", false},
+        {SIGSYS, "SIGSYS", false},       {SIGPIPE, "SIGPIPE", true},
+        {SIGXFSZ, "SIGXFSZ", true},
+#ifdef SIGIO
+        {SIGIO, "SIGIO", false},
+#endif
+#ifdef SIGPWR
+        {SIGPWR, "SIGPWR", false},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "SIGSTKFLT", false},
+#endif
+    };
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    signals.push_back({SIGRTMIN, "SIGRTMIN", false});
+    signals.push_back({SIGRTMIN + 1, "SIGRTMIN+1", false});
+    signals.push_back({SIGRTMAX, "SIGRTMAX", false});
+#endif
+    return signals;
+}
 
-    ::kill(tool.pid, SIGTERM);
+// The signal a run ended by number is seen to end with. AddressSanitizer
+// turns a fault signal into its own report and an abort when no handler of
+// the tool's is in the way.
+bool ended_by(int seen, int number) {
+#if defined(__SANITIZE_ADDRESS__)
+    if ((number == SIGSEGV || number == SIGBUS || number == SIGFPE) && seen == SIGABRT) return true;
+#endif
+    return seen == number;
+}
+
+// The moments at which a run is stopped and a signal sent; the first two
+// come before the commit, the last two from its start on.
+constexpr const char* BEFORE_COMMIT[] = {"replacement_created", "data_written"};
+constexpr const char* FROM_COMMIT_ON[] = {"commit_begins", "commit_ends"};
+
+// Stops a run at moment, sends it signal, lets it go on.
+struct StoppedRun {
+    testing::RunResult result;
     int term_signal = 0;
-    testing::finish_elkard(tool, &term_signal);
-    ::close(feed);
-    EXPECT_EQ(term_signal, SIGTERM);
-    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
+    bool stopped = false;
+};
+StoppedRun signal_at(const ScratchDir& dir, RunOptions options, const char* moment, int signal) {
+    options.stop_at = moment;
+    testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+    StoppedRun run;
+    run.stopped = testing::wait_for_moment(tool);
+    if (run.stopped) {
+        ::kill(tool.pid, signal);
+        testing::resume(tool);
+    }
+    run.result = testing::finish_elkard(tool, &run.term_signal);
+    return run;
+}
+
+// A signal before the commit ends the run by that signal and leaves the
+// earlier catalogue and nothing else; from the start of the commit on the
+// run completes (status 0, summary) with the new catalogue. So the status
+// always tells which catalogue is there. The settings notices are out before
+// the run is ended.
+void every_signal_at_every_moment(const Mode& mode) {
+    const std::string database = testing::sample_database();
+    const std::string complete = catalogue_of(database);
+    const bool wrapped = std::getenv("ELKARD_TEST_WRAPPER") != nullptr;
+    for (const SignalCase& signal : ending_signals()) {
+        // Valgrind keeps SIGSTKFLT and the last real-time signal for itself
+        // and ends the process on a fault signal sent while it is blocked (at
+        // every moment but data_written); those rows are for the tool run on
+        // its own.
+        const bool fault = signal.number == SIGSEGV || signal.number == SIGBUS ||
+                           signal.number == SIGILL || signal.number == SIGFPE ||
+                           signal.number == SIGTRAP || signal.number == SIGSYS;
+#ifdef SIGSTKFLT
+        if (wrapped && signal.number == SIGSTKFLT) continue;
+#endif
+#if defined(SIGRTMAX)
+        if (wrapped && signal.number == SIGRTMAX) continue;
+#endif
+        for (const bool before : {true, false}) {
+            for (const char* moment : before ? std::span(BEFORE_COMMIT) : std::span(FROM_COMMIT_ON)) {
+                if (wrapped && fault && std::string_view(moment) != "data_written") continue;
+                ScratchDir dir;
+                write_file(dir / "elkard.dat", database);
+                write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+                const StoppedRun run = signal_at(dir, in_mode(mode), moment, signal.number);
+                const std::string where = std::string(signal.name) + " at " + moment;
+                ASSERT_TRUE(run.stopped) << where << ": " << run.result.output;
+                if (before && !signal.ignored) {
+                    EXPECT_TRUE(ended_by(run.term_signal, signal.number))
+                        << where << ": ended by " << run.term_signal;
+                    EXPECT_EQ(run.result.output, NOTICES) << where;
+                    EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << where;
+                } else {
+                    EXPECT_EQ(run.term_signal, 0) << where;
+                    EXPECT_EQ(run.result.exit_status, 0) << where;
+                    EXPECT_EQ(run.result.output, NOTICES + summary(500, 500)) << where;
+                    EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << where;
+                }
+                EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
+            }
+        }
+    }
+}
+
+TEST(FaultInjection, EverySignalAtEveryMoment) { every_signal_at_every_moment(MODES[0]); }
+
+TEST(FaultInjection, EverySignalAtEveryMomentWithANamedTemporaryFile) {
+    if (!named_mode_available()) GTEST_SKIP() << "cannot make the system refuse O_TMPFILE here";
+    every_signal_at_every_moment(MODES[1]);
+}
+
+// SIGKILL cannot be caught. Without a name the new file goes with the
+// process whatever the moment; a named temporary file stays behind until
+// the commit has renamed it. Either way the catalogue is the old one until
+// the commit and the whole new one after it.
+TEST(FaultInjection, KillAtEveryMoment) {
+    const std::string database = testing::sample_database();
+    const std::string complete = catalogue_of(database);
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const char* moment :
+             {"replacement_created", "data_written", "commit_begins", "commit_ends"}) {
+            ScratchDir dir;
+            write_file(dir / "elkard.dat", database);
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const StoppedRun run = signal_at(dir, in_mode(mode), moment, SIGKILL);
+            const std::string where = std::string(moment) + ", " + mode.name;
+            ASSERT_TRUE(run.stopped) << where;
+            EXPECT_EQ(run.term_signal, SIGKILL) << where;
+            const bool committed = std::string(moment) == "commit_ends";
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), committed ? complete : OLD_CATALOGUE)
+                << where;
+            const std::vector<std::string> entries = dir.entries();
+            if (mode.refuse_anonymous_files && !committed) {
+                ASSERT_EQ(entries.size(), 3u) << where;
+                EXPECT_EQ(entries[1].rfind("asteroid.cat.", 0), 0u) << where;
+            } else {
+                EXPECT_EQ(entries, UNTOUCHED) << where;
+            }
+        }
+    }
+}
+
+// A real crash: a stack too small for the tool. The handler of the named
+// temporary file runs on a stack of its own and removes the file.
+TEST(FaultInjection, CrashOnAStackOverflow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
+#endif
+    if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper has the stack";
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", testing::sample_database());
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        RunOptions options = in_mode(mode);
+        options.stack_limit = 48 * 1024;
+        int term_signal = 0;
+        const auto run = testing::finish_elkard(testing::start_elkard(dir.path(), {}, options),
+                                                &term_signal);
+        if (term_signal == 0) {
+            EXPECT_EQ(run.exit_status, 0) << mode.name;  // a build frugal enough for the stack
+            continue;
+        }
+        EXPECT_EQ(term_signal, SIGSEGV) << mode.name;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << mode.name;
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << mode.name;
+    }
+}
+
+// --- the database changed while it is read -------------------------------------
+
+TEST(FaultInjection, DatabaseChangedDuringTheRun) {
+    const std::string database = testing::sample_database();
+    std::string changed = database;
+    changed[115] = changed[115] == '9' ? '8' : '9';  // the first mean anomaly
+    const struct {
+        const char* what;
+        const char* moment;
+        std::vector<std::string> args;
+        std::string content;  // written over the database at the moment
+        bool truncate;
+    } cases[] = {
+        // Before the first read: the file ends before the size it had.
+        {"truncated before it is read", "replacement_created", {}, database.substr(0, 40000), true},
+        {"emptied before it is read", "replacement_created", {}, "", true},
+        // After the last read: its size or time differs at the end.
+        {"truncated after it was read", "data_written", {}, database.substr(0, 40000), true},
+        {"rewritten in place", "data_written", {}, changed, false},
+        {"grown", "data_written", {}, database + database, false},
+        {"truncated under a limit", "data_written", {"-n", "10"}, database.substr(0, 40000), true},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        // An old time, so that a change made in the same clock tick still shows.
+        fs::last_write_time(dir / "elkard.dat",
+                            fs::last_write_time(dir / "elkard.dat") - std::chrono::hours(24 * 365));
+        RunOptions options;
+        options.stop_at = c.moment;
+        testing::RunningTool tool = testing::start_elkard(dir.path(), c.args, options);
+        ASSERT_TRUE(testing::wait_for_moment(tool)) << c.what;
+        {
+            const int fd = ::open((dir / "elkard.dat").c_str(),
+                                  O_WRONLY | (c.truncate ? O_TRUNC : 0));
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, c.content.data(), c.content.size()),
+                      static_cast<ssize_t>(c.content.size()));
+            ::close(fd);
+        }
+        testing::resume(tool);
+        const auto run = testing::finish_elkard(tool);
+        const std::string notices =
+            testing::BANNER + (c.args.empty() ? testing::DEFAULT_NOTICES
+                                              : "Will process 10 asteroids\nWill output asteroids "
+                                                "independent of elongation\n");
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(run.output, notices + "Unable to read ELKARD.DAT.") << c.what;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << c.what;
+    }
+}
+
+// --- the console -------------------------------------------------------------------
+
+// Messages that cannot be written: the conversion is done as usual, the new
+// catalogue is in place, and the status says that something was lost.
+TEST(FaultInjection, ConsoleThatCannotBeWritten) {
+    const std::string database = testing::sample_database();
+    const std::string complete = catalogue_of(database);
+    for (const testing::Console console : {testing::Console::full_device, testing::Console::closed_pipe}) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        RunOptions options;
+        options.console = console;
+        int term_signal = 0;
+        const auto run =
+            testing::finish_elkard(testing::start_elkard(dir.path(), {}, options), &term_signal);
+        const int which = static_cast<int>(console);
+        EXPECT_EQ(term_signal, 0) << which;
+        EXPECT_EQ(run.exit_status, 1) << which;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << which;
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << which;
+    }
+}
+
+// --- memory -------------------------------------------------------------------------
+
+// Address-space limits from too small for the program to start to enough for
+// the run: every run that starts either completes or says it lacks memory
+// and changes nothing.
+TEST(FaultInjection, NotEnoughMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit tried";
+#endif
+    if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper needs the memory";
+    int short_of_memory = 0;
+    for (long limit = 2L << 20; limit <= 32L << 20; limit += 512L << 10) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", testing::sample_database());
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        RunOptions options;
+        options.address_space_limit = limit;
+        int term_signal = 0;
+        const auto run =
+            testing::finish_elkard(testing::start_elkard(dir.path(), {}, options), &term_signal);
+        if (run.exit_status == 127 || term_signal != 0) continue;  // could not even start
+        if (run.exit_status == 0) {
+            EXPECT_EQ(run.output, NOTICES + summary(500, 500)) << limit;
+            continue;
+        }
+        ++short_of_memory;
+        EXPECT_EQ(run.exit_status, 1) << limit;
+        EXPECT_EQ(run.output, NOTICES + "Not enough memory.") << limit;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << limit;
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << limit;
+    }
+    EXPECT_GT(short_of_memory, 0) << "no limit let the tool start and then run short";
+}
+
+// --- durability ---------------------------------------------------------------------
+
+// The system calls that put the catalogue on the disk, in their order, as
+// strace sees them: the data handed to the disk while it is written, all of
+// it synced before the new file takes the catalogue's name, the directory
+// synced after the rename and before the summary is written.
+TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "LeakSanitizer cannot run under strace";
+#endif
+    if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
+    std::string database;  // a catalogue of 4.4 MB: write-back starts while it is written
+    for (int copy = 0; copy < 64; ++copy) database += testing::sample_database();
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        ScratchDir dir, log_dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        RunOptions options = in_mode(mode);
+        const std::string log = (log_dir / "calls").string();
+        options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
+                           "trace=write,sync_file_range,fdatasync,fsync,linkat,rename,renameat,"
+                           "renameat2"};
+        const auto run = run_elkard(dir.path(), {}, options);
+        ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
+
+        // One word per call, in order: its name, for the syncs whether the
+        // descriptor was the directory; of the writes only those to the
+        // console.
+        std::vector<std::string> calls;
+        std::istringstream lines(read_file(log));
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(0, line.find('('));
+            const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
+            if (name == "write") {
+                if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
+                continue;
+            }
+            calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
+        }
+        // The banner and settings, flushed before the database is opened.
+        std::vector<std::string> expected = {"write console", "sync_file_range", "fdatasync"};
+        if (!mode.refuse_anonymous_files) expected.push_back("linkat");
+        expected.insert(expected.end(), {"rename", "fsync dir", "write console"});
+        EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Failures provoked from outside the tool, the way a user's machine can
 // produce them on Windows, and what they leave behind: the catalogue held
 // open by another program (the chart program, say), a read-only catalogue,
-// Ctrl-C and a forced end in the middle of a run. Every failure prints one
-// message, exits with a failure status, leaves an earlier catalogue exactly
-// as it was and leaves no temporary file behind.
+// the database held open for writing, Ctrl-C and a forced end in the middle
+// of a run and around the move of the new catalogue. Every failure prints
+// one message, exits with a failure status, leaves an earlier catalogue
+// exactly as it was and leaves no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,12 +31,14 @@ const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
 const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
 
 // A file opened by this process the way a program opens one it does not want
-// changed under it: readers welcome, no writing, no deleting.
+// changed under it (readers welcome, no writing, no deleting), or one that it
+// is writing.
 class HeldOpen {
 public:
-    explicit HeldOpen(const fs::path& path)
-        : handle_(::CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr)) {}
+    explicit HeldOpen(const fs::path& path, bool writing = false)
+        : handle_(::CreateFileW(path.wstring().c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
+                                writing ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr)) {}
     ~HeldOpen() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     }
@@ -64,6 +67,80 @@ TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
     // Once the other program lets go, the next run succeeds.
     EXPECT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
     EXPECT_EQ(fs::file_size(dir / "asteroid.cat"), 137u);
+}
+
+// A database that another program is writing is not read; one that the tool
+// is reading cannot be written.
+TEST(FaultInjection, DatabaseHeldOpenForWriting) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", testing::sample_database());
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    {
+        const HeldOpen writer(dir / "elkard.dat", true);
+        ASSERT_TRUE(writer.held());
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.output, NOTICES + "Unable to open ELKARD.DAT.");
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE);
+        EXPECT_EQ(dir.entries(), UNTOUCHED);
+    }
+
+    testing::RunOptions options;
+    options.stop_at = "replacement_created";
+    testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+    ASSERT_TRUE(testing::wait_for_moment(tool));
+    const HeldOpen late_writer(dir / "elkard.dat", true);
+    const bool refused = !late_writer.held();
+    const bool not_deleted = ::DeleteFileW((dir / "elkard.dat").wstring().c_str()) == 0;
+    testing::resume(tool);
+    const auto run = testing::finish_elkard(tool);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(not_deleted);
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+}
+
+// A Ctrl-C before the commit ends the run with the earlier catalogue; from
+// the start of the commit on, the run completes with the new one.
+TEST(FaultInjection, ControlCAroundTheMove) {
+    const struct {
+        const char* moment;
+        bool completes;
+    } cases[] = {{"replacement_created", false}, {"data_written", false},
+                 {"commit_begins", true}, {"commit_ends", true}};
+    const std::string database = testing::sample_database();
+    std::string complete;
+    {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        ASSERT_EQ(run_elkard(dir.path(), {}).exit_status, 0);
+        complete = read_file(dir / "asteroid.cat");
+    }
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        testing::RunOptions options;
+        options.own_console = true;
+        options.stop_at = c.moment;
+        testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+        ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
+        testing::interrupt(tool);
+        // Before the commit the Ctrl-C ends the run while it waits here; from
+        // the commit on it waits for the run.
+        if (c.completes) testing::resume(tool);
+        const auto run = testing::finish_elkard(tool);
+        if (c.completes) {
+            EXPECT_EQ(run.exit_status, 0) << c.moment;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << c.moment;
+        } else {
+            EXPECT_EQ(run.exit_status, static_cast<int>(0xC000013Au)) << c.moment;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.moment;
+        }
+        for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << c.moment;
+    }
 }
 
 TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {

@@ -94,6 +94,14 @@ TEST(ParseDecimal, GrammarAndRange) {
         {"4.9e-324", std::numeric_limits<double>::denorm_min()},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
         {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        // 15 digits are converted by one division; 16 and 17 are not: their
+        // digits no longer make an exact double, or the power of ten is not
+        // in the table, and each of these would come out one unit off.
+        {".2927700900931384", 0.2927700900931384},
+        {"9032765.023411341", 9032765.023411341},
+        {"9.292913164562801", 9.292913164562801},
+        {"575.88141327247019", 575.88141327247019},
+        {"95.895059744735596", 95.895059744735596},
     };
     for (const DecimalCase& c : cases) {
         EXPECT_EQ(parse_decimal(c.text), c.expected) << '"' << c.text << '"';

@@ -3,10 +3,11 @@
 # same catalogue byte for byte and print the same messages.
 #   cmake -DWINDOWS_TOOL=<elkard.exe> -DEMULATOR=<its emulator> -DNATIVE_TOOL=<elkard>
 #         -DDATABASE=<elkard.dat> -DWORK_DIR=<dir> -P same_catalogues.cmake
-# Without a native tool the test is skipped (exit status 77).
+# Without a native tool the script says so and ends; the test registers that
+# line as its skip message (SKIP_REGULAR_EXPRESSION).
 if(NOT EXISTS "${NATIVE_TOOL}")
-  message("no native tool at ${NATIVE_TOOL}: build one first (cmake --workflow --preset test)")
-  cmake_language(EXIT 77)
+  message("Skipped: no native tool at ${NATIVE_TOOL}; build one first (cmake --workflow --preset test)")
+  return()
 endif()
 
 # The options of each run, "|" between the words.

@@ -1,9 +1,32 @@
 # Runs two programs and fails unless they print the same, non-empty output.
 #   cmake -DFIRST=<program> -DSECOND=<program> -DWORK_DIR=<dir>
-#         [-DEMULATOR=<program to run them under>] -P compare_outputs.cmake
+#         [-DEMULATOR=<program to run them under>]
+#         [-DCPU_FLAGS=<flag>;...] [-DENVIRONMENT=<NAME=value>]
+#         -P compare_outputs.cmake
 # On a difference both outputs are kept in WORK_DIR and the start of a diff is shown.
+# With ENVIRONMENT both programs run with that setting.
+# With CPU_FLAGS nothing is run unless /proc/cpuinfo names every one of them
+# (the second program needs that processor): the script says so, and the
+# test's SKIP_REGULAR_EXPRESSION counts it as skipped.
+if(CPU_FLAGS)
+  set(cpuinfo "")
+  if(EXISTS /proc/cpuinfo)
+    file(STRINGS /proc/cpuinfo cpuinfo REGEX "^flags" LIMIT_COUNT 1)
+  endif()
+  foreach(flag IN LISTS CPU_FLAGS)
+    if(NOT cpuinfo MATCHES " ${flag}( |$)")
+      message("skipped: this processor lacks ${flag}, which ${SECOND} needs")
+      return()
+    endif()
+  endforeach()
+endif()
+
+set(environment "")
+if(ENVIRONMENT)
+  set(environment "${CMAKE_COMMAND}" -E env "${ENVIRONMENT}")
+endif()
 foreach(which FIRST SECOND)
-  execute_process(COMMAND ${EMULATOR} "${${which}}"
+  execute_process(COMMAND ${environment} ${EMULATOR} "${${which}}"
     OUTPUT_VARIABLE output_${which}
     RESULT_VARIABLE status_${which})
   if(NOT status_${which} EQUAL 0)

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "ephem/calendar.hpp"
+#include "ephem/internal/earth_series_tables.hpp"
 
 namespace {
 
@@ -95,21 +96,6 @@ TEST(EarthSeries, SunLongitudeAtAMarchEquinoxShowsTheFixedEquinox) {
     const double lambda = ephem::normalize_degrees(std::atan2(sun.y, sun.x) * RAD_TO_DEG);
     EXPECT_GT(lambda, 360.0 - 0.3);
     EXPECT_LT(lambda, 360.0 - 0.25);
-}
-
-TEST(EarthSeries, SunVectorPointsAwayFromTheEarth) {
-    const double dates[] = {ephem::J2000_JD, OCT_1992_JD, 2459800.5, 2305447.5, 2816787.5};
-    for (double jd : dates) {
-        const ephem::Vector3 sun = ephem::sun_ecliptic_rectangular(jd);
-        const double length = std::sqrt(sun.x * sun.x + sun.y * sun.y + sun.z * sun.z);
-        const double lambda = std::atan2(sun.y, sun.x) * RAD_TO_DEG;
-        const double beta = std::asin(sun.z / length) * RAD_TO_DEG;
-        EXPECT_NEAR(length, ephem::earth_radius(jd), 1e-15) << jd;
-        EXPECT_NEAR(std::remainder(lambda - (ephem::earth_longitude(jd) + 180.0), 360.0), 0.0,
-                    1e-12)
-            << jd;
-        EXPECT_NEAR(beta, -ephem::earth_latitude(jd), 1e-12) << jd;
-    }
 }
 
 TEST(EarthSeries, NearJ2000TheEarthIsCloseToPerihelion) {

@@ -1,8 +1,11 @@
 // Prints the library's results for a spread of inputs, one value a line, in
 // hexadecimal floating point. Built once without and once with optimisation;
 // the two outputs must be identical (see compare_outputs.cmake).
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 
@@ -36,10 +39,11 @@ void put(const char* label, ephem::Vector3 v) {
 
 void put(const char* label, const ephem::EphemerisResult& r) {
     std::printf("%s:\n", label);
-    const double* fields = &r.helio_eq_x;
-    for (int k = 0; k < 18; ++k) {
-        char name[8];
-        std::snprintf(name, sizeof name, " %d", k + 1);
+    // The fields in their order; bit_cast checks that there are 18 doubles.
+    const auto fields = std::bit_cast<std::array<double, 18>>(r);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, " %zu", k + 1);
         put(name, fields[k]);
     }
 }

@@ -114,16 +114,20 @@ TEST(ComputeEphemeris, MatchesAPublishedCometPosition) {
 
 // --- identities ----------------------------------------------------------
 
-TEST(ComputeEphemeris, LightTimeIsDistanceTimesTheLightTimeConstant) {
+TEST(ComputeEphemeris, LightTimeIsTheTimeLightTakesOverTheDistance) {
+    // The astronomical unit is 149 597 870 700 m (IAU 2012) and light runs
+    // 299 792 458 m/s: 0.005775518331 days per AU. The library's constant
+    // carries 8 digits of it.
+    const double days_per_au = 149597870700.0 / 299792458.0 / 86400.0;
     for (const Sample& s : samples()) {
         for (double jd : sample_dates()) {
             const EphemerisResult r = compute_ephemeris(s.el, jd);
-            EXPECT_EQ(r.geometric_light_time, r.geometric_distance * ephem::LIGHT_DAYS_PER_AU)
+            EXPECT_NEAR(r.geometric_light_time, r.geometric_distance * days_per_au,
+                        1e-8 * r.geometric_light_time)
                 << s.name;
-            EXPECT_EQ(r.astrometric_light_time, r.astrometric_distance * ephem::LIGHT_DAYS_PER_AU)
+            EXPECT_NEAR(r.astrometric_light_time, r.astrometric_distance * days_per_au,
+                        1e-8 * r.astrometric_light_time)
                 << s.name;
-            // Sanity of the constant: 499 seconds per AU.
-            EXPECT_NEAR(r.geometric_light_time / r.geometric_distance * 86400.0, 499.0, 0.01);
         }
     }
 }
@@ -277,8 +281,8 @@ TEST(ComputeEphemeris, HyperbolicEccentricityGivesNotANumberEverywhere) {
     OrbitElements el = samples().front().el;
     el.eccentricity = 1.5;
     const EphemerisResult r = compute_ephemeris(el, EPOCH);
-    const double* fields = &r.helio_eq_x;
-    for (int k = 0; k < 18; ++k) {
+    const auto fields = std::bit_cast<std::array<double, 18>>(r);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
         EXPECT_TRUE(std::isnan(fields[k])) << "field " << k + 1;
     }
     EXPECT_TRUE(std::isnan(ephem::elongation_at(EPOCH, el)));

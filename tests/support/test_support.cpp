@@ -101,14 +101,17 @@ std::string CapturedConsole::text() const {
     return read_file(dir_ / "console");
 }
 
-std::vector<std::string> tool_command(const std::vector<std::string>& args) {
+std::vector<std::string> tool_command(const std::vector<std::string>& args,
+                                      const RunOptions& options) {
     // The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool
     // is run under (valgrind, say), with its options.
     std::vector<std::string> words;
     const char* wrapper = std::getenv("ELKARD_TEST_WRAPPER");
     std::istringstream text(wrapper != nullptr ? wrapper : "");
     for (std::string word; text >> word;) words.push_back(word);
-    words.push_back(fs::absolute(ELKARD_BINARY).string());
+    words.insert(words.end(), options.wrapper.begin(), options.wrapper.end());
+    words.push_back(
+        fs::absolute(options.stop_at.empty() ? ELKARD_BINARY : ELKARD_STOPPING_BINARY).string());
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }

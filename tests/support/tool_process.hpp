@@ -12,15 +12,36 @@
 
 namespace elkard::testing {
 
+// Where the tool's standard output goes.
+enum class Console {
+    captured,     // a pipe read by the test (RunResult::output)
+    full_device,  // POSIX: /dev/full, where every write fails
+    closed_pipe,  // POSIX: a pipe whose reading end is closed before the tool starts
+};
+
 // Limits and settings for one run of the tool.
 struct RunOptions {
     // POSIX only (a run that asks for them elsewhere throws):
-    long file_size_limit = -1;   // RLIMIT_FSIZE in bytes; -1: none
-    long open_files_limit = -1;  // RLIMIT_NOFILE; -1: none
+    long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1: none
+    long open_files_limit = -1;     // RLIMIT_NOFILE; -1: none
+    long address_space_limit = -1;  // RLIMIT_AS in bytes; -1: none
+    long stack_limit = -1;          // RLIMIT_STACK in bytes; -1: none
     int umask = 022;
+    // Linux: the system refuses to create a file without a name (O_TMPFILE
+    // fails with EOPNOTSUPP, as on a file system that lacks it), so that the
+    // tool falls back to a named temporary file.
+    bool refuse_anonymous_files = false;
+    // A program the tool is run under, with its options (strace, say).
+    std::vector<std::string> wrapper;
+    Console console = Console::captured;
     // Windows only: the tool gets a (hidden) console of its own, the one
     // interrupt() sends Ctrl-C to.
     bool own_console = false;
+    // Runs the copy of the tool that stops at the first time it reaches the
+    // moment of this name (see app/platform_moments.hpp:
+    // "replacement_created", "data_written", "commit_begins",
+    // "commit_ends"), until resume(); empty: the tool itself.
+    std::string stop_at;
 };
 
 struct RunResult {
@@ -36,7 +57,14 @@ struct RunResult {
 struct RunningTool {
     int pid = -1;
     std::intptr_t process = -1;  // Windows: the process handle
-    std::intptr_t output = -1;   // read end of its standard output
+    std::intptr_t output = -1;   // read end of its standard output; -1 when not captured
+    // POSIX: the process has already been waited for (it ended before its
+    // moment), with this status.
+    bool ended = false;
+    int wait_status = 0;
+    // Windows: the events the stopping copy sets at its moment and waits for.
+    std::intptr_t reached_event = -1;
+    std::intptr_t go_event = -1;
 };
 
 // Starts the built tool in dir with the given arguments.
@@ -51,6 +79,13 @@ RunningTool start_elkard(const std::filesystem::path& dir, const std::vector<std
 //   term_signal: receives the signal that ended it (POSIX), or 0
 RunResult finish_elkard(RunningTool tool, int* term_signal = nullptr);
 
+// Waits until a tool started with stop_at is stopped at its moment.
+// Returns false when it ended first.
+bool wait_for_moment(RunningTool& tool);
+
+// Lets a tool stopped at its moment go on.
+void resume(const RunningTool& tool);
+
 // Runs the built tool in dir with the given arguments.
 RunResult run_elkard(const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const RunOptions& options = {});
@@ -63,7 +98,9 @@ void interrupt(const RunningTool& tool);
 // systems, TerminateProcess on Windows.
 void kill_outright(const RunningTool& tool);
 
-// The words of ELKARD_TEST_WRAPPER followed by the tool and its arguments.
-std::vector<std::string> tool_command(const std::vector<std::string>& args);
+// The words of ELKARD_TEST_WRAPPER followed by the tool (or its stopping
+// copy) and its arguments.
+std::vector<std::string> tool_command(const std::vector<std::string>& args,
+                                      const RunOptions& options = {});
 
 }  // namespace elkard::testing

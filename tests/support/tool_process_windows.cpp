@@ -61,11 +61,13 @@ HANDLE inheritable_copy(HANDLE handle) {
 
 RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options) {
-    if (options.file_size_limit >= 0 || options.open_files_limit >= 0 || options.umask != 022) {
-        throw std::logic_error("file-size and descriptor limits and the umask are POSIX only");
+    if (options.file_size_limit >= 0 || options.open_files_limit >= 0 ||
+        options.address_space_limit >= 0 || options.stack_limit >= 0 || options.umask != 022 ||
+        options.refuse_anonymous_files || options.console != Console::captured) {
+        throw std::logic_error("limits, the umask, O_TMPFILE and other consoles are POSIX only");
     }
     std::wstring command_line;
-    for (const std::string& word : tool_command(args)) {
+    for (const std::string& word : tool_command(args, options)) {
         if (!command_line.empty()) command_line += L' ';
         command_line += quoted(wide(word));
     }
@@ -86,12 +88,32 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
     startup.hStdInput = input;
     startup.hStdOutput = write_end;
     startup.hStdError = error != nullptr ? error : write_end;
+    // The stopping copy finds its moment and its events in its environment,
+    // which it inherits from this process for the moment of its start.
+    HANDLE reached_event = nullptr;
+    HANDLE go_event = nullptr;
+    if (!options.stop_at.empty()) {
+        static int runs = 0;
+        const std::string events = "elkard-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                   std::to_string(++runs);
+        reached_event = ::CreateEventA(nullptr, TRUE, FALSE, (events + "-reached").c_str());
+        go_event = ::CreateEventA(nullptr, TRUE, FALSE, (events + "-go").c_str());
+        if (reached_event == nullptr || go_event == nullptr) {
+            throw std::runtime_error("CreateEvent failed");
+        }
+        ::SetEnvironmentVariableA("ELKARD_TEST_STOP_AT", options.stop_at.c_str());
+        ::SetEnvironmentVariableA("ELKARD_TEST_EVENTS", events.c_str());
+    }
     PROCESS_INFORMATION started{};
     const std::wstring directory = dir.wstring();
     const BOOL ok = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
                                      options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
                                      directory.c_str(), &startup, &started);
     const DWORD failure = ok ? 0 : ::GetLastError();
+    if (!options.stop_at.empty()) {
+        ::SetEnvironmentVariableA("ELKARD_TEST_STOP_AT", nullptr);
+        ::SetEnvironmentVariableA("ELKARD_TEST_EVENTS", nullptr);
+    }
     ::CloseHandle(write_end);
     if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
     if (error != nullptr) ::CloseHandle(error);
@@ -105,6 +127,8 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
     tool.pid = static_cast<int>(started.dwProcessId);
     tool.process = reinterpret_cast<std::intptr_t>(started.hProcess);
     tool.output = reinterpret_cast<std::intptr_t>(read_end);
+    if (reached_event != nullptr) tool.reached_event = reinterpret_cast<std::intptr_t>(reached_event);
+    if (go_event != nullptr) tool.go_event = reinterpret_cast<std::intptr_t>(go_event);
     return tool;
 }
 
@@ -121,6 +145,8 @@ RunResult finish_elkard(RunningTool tool, int* term_signal) {
     DWORD code = 0;
     ::GetExitCodeProcess(handle_of(tool.process), &code);
     ::CloseHandle(handle_of(tool.process));
+    if (tool.reached_event != -1) ::CloseHandle(handle_of(tool.reached_event));
+    if (tool.go_event != -1) ::CloseHandle(handle_of(tool.go_event));
     result.exit_status = static_cast<int>(code);
     if (term_signal != nullptr) *term_signal = 0;
 
@@ -134,16 +160,31 @@ RunResult finish_elkard(RunningTool tool, int* term_signal) {
     return result;
 }
 
+bool wait_for_moment(RunningTool& tool) {
+    const HANDLE either[] = {handle_of(tool.reached_event), handle_of(tool.process)};
+    return ::WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+}
+
+void resume(const RunningTool& tool) { ::SetEvent(handle_of(tool.go_event)); }
+
+// Takes the Ctrl-C events this process sends to itself along with the tool.
+// A handler, not SetConsoleCtrlHandler(nullptr, TRUE): the processes started
+// after that would inherit the ignoring of Ctrl-C.
+namespace {
+BOOL WINAPI swallow_ctrl_event(DWORD event) { return event == CTRL_C_EVENT ? TRUE : FALSE; }
+}  // namespace
+
 void interrupt(const RunningTool& tool) {
     // A Ctrl-C event reaches every process attached to a console, so this
     // process joins the tool's console for the moment it sends one, and
-    // ignores Ctrl-C from then on.
+    // takes no notice of Ctrl-C from then on.
     const bool had_console = ::GetConsoleWindow() != nullptr;
     ::FreeConsole();
     if (!::AttachConsole(static_cast<DWORD>(tool.pid))) {
         throw std::runtime_error("cannot attach to the tool's console (was it started with own_console?)");
     }
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    static const bool swallowing = ::SetConsoleCtrlHandler(swallow_ctrl_event, TRUE) != 0;
+    if (!swallowing) throw std::runtime_error("SetConsoleCtrlHandler failed");
     const BOOL sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::FreeConsole();
     if (had_console) ::AttachConsole(ATTACH_PARENT_PROCESS);

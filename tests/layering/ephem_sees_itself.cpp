@@ -1,0 +1,9 @@
+// Compiled as a source of the library is: every header of the library,
+// internal/ included, is there.
+#include "ephem/calendar.hpp"
+#include "ephem/earth_series.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/frames.hpp"
+#include "ephem/internal/earth_series_tables.hpp"
+#include "ephem/kepler.hpp"
+#include "ephem/vector3.hpp"
