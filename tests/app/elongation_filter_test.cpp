@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/number_parse.hpp"
-#include "bench/whole_run/orbit_samples.hpp"
+#include "tests/stress/orbit_samples.hpp"
 #include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
@@ -314,7 +314,7 @@ EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
     const ephem::Vector3 after =
         ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
-    return {what, bench::elements_from_state(position, v, jd), jd};
+    return {what, stress::elements_from_state(position, v, jd), jd};
 }
 
 // An orbit whose light-time subtraction jd - tau lies on the boundary between
@@ -381,11 +381,11 @@ std::vector<EdgeCase> edge_cases() {
          EPOCH_2022},
     };
     // Close approaches down to 1e-5 AU, built from a position and a velocity.
-    bench::Random random{11};
+    stress::Random random{11};
     for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
         for (int k = 0; k < 3; ++k) {
-            const bench::OrbitAt o =
-                bench::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            const stress::OrbitAt o =
+                stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
             cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd});
         }
     }

@@ -11,7 +11,7 @@
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 
-namespace elkard::bench {
+namespace elkard::stress {
 
 // splitmix64: small, fast and good enough to spread the inputs.
 struct Random {
@@ -186,4 +186,4 @@ inline OrbitAt random_orbit_outside(Random& random) {
     return o;
 }
 
-}  // namespace elkard::bench
+}  // namespace elkard::stress
