@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/obliquity.hpp"
 #include "ephem/kepler.hpp"
 
 namespace ephem {
@@ -20,17 +21,6 @@ double clamp_cosine(double c) noexcept {
         return 1.0;
     }
     return c;
-}
-
-// Sine and cosine of the mean obliquity at an equinox.
-struct Obliquity {
-    double sin;
-    double cos;
-};
-
-Obliquity obliquity_at(double equinox_jd) noexcept {
-    const double obliquity = mean_obliquity(equinox_jd) * DEG_TO_RAD;
-    return {std::sin(obliquity), std::cos(obliquity)};
 }
 
 // Heliocentric equatorial position: x = r a_x sin(A_x + omega + v), the
@@ -73,10 +63,9 @@ struct OrbitSetUp {
 };
 
 OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
-    const double a = el.semimajor_axis;
     return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
                         el.inclination * DEG_TO_RAD, obliquity),
-            GAUSS_DEG_PER_DAY / (a * std::sqrt(a))};
+            mean_motion(el.semimajor_axis)};
 }
 
 // Mean anomaly at t, degrees.
@@ -146,6 +135,16 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
 }
 
 }  // namespace
+
+double mean_motion(double semimajor_axis) noexcept {
+    const double a = semimajor_axis;
+    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+}
+
+double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                          double semimajor_axis) noexcept {
+    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
+}
 
 double triangle_angle(double side1, double side2, double opposite) noexcept {
     const double cosine =

@@ -18,8 +18,10 @@
 
 #include "app/number_parse.hpp"
 #include "tests/stress/orbit_samples.hpp"
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/time_arguments.hpp"
 #include "ephem/elongation_predicate.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/frames.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -159,7 +161,7 @@ TEST(OrbitOf, PerihelionFromEpochAndMeanMotion) {
     const double epoch = epoch_of(values);
     EXPECT_EQ(epoch, 2459800.5);  // 2022 Aug 9, 0h
     const ephem::OrbitElements el = orbit_of(values, epoch);
-    EXPECT_EQ(el.equinox_jd, ephem::ELEMENTS_EQUINOX_JD);
+    EXPECT_EQ(el.equinox_jd, ELEMENTS_EQUINOX_JD);
     EXPECT_EQ(el.perihelion_jd, epoch - 90.0 / (ephem::GAUSS_DEG_PER_DAY / 8.0));
 }
 
@@ -218,7 +220,7 @@ TEST(SunCache, GivesTheSunOfEachEpochExactly) {
     dates.insert(dates.end(), {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 2459800.5});
     for (const double jd : dates) {
         const ephem::Vector3 got = suns.at(jd);
-        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << jd;
     }
 }
@@ -303,16 +305,15 @@ constexpr double EPOCH_2022 = 2459800.5;  // 2022 Aug 9
 
 ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                        double mean_anomaly, double jd) {
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-    return {a, e, i, w, node, ephem::ELEMENTS_EQUINOX_JD, jd - mean_anomaly / n};
+    return {a, e, i, w, node, ELEMENTS_EQUINOX_JD, ephem::time_of_perihelion(jd, mean_anomaly, a)};
 }
 
 // A body at a heliocentric position, moving as the Earth does.
 EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
     const ephem::Vector3 before =
-        ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 after =
-        ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
     return {what, stress::elements_from_state(position, v, jd), jd};
 }
@@ -340,7 +341,7 @@ EdgeCase light_time_on_a_boundary() {
 std::vector<EdgeCase> edge_cases() {
     constexpr double INF = std::numeric_limits<double>::infinity();
     const ephem::Vector3 sun =
-        ephem::sun_equatorial_rectangular(EPOCH_2022, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(EPOCH_2022, ELEMENTS_EQUINOX_JD);
     const auto along_sun_line = [&](double k) {  // heliocentric: the Earth is -sun
         return ephem::Vector3{-sun.x * k, -sun.y * k, -sun.z * k};
     };
@@ -367,9 +368,9 @@ std::vector<EdgeCase> edge_cases() {
         {"e above 1", with_mean_anomaly(2.5, 1.2, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"negative e", with_mean_anomaly(2.5, -0.5, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"negative a",
-         {-1.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
+         {-1.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
          EPOCH_2022},
-        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
+        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
         {"huge angle", with_mean_anomaly(2.5, 0.1, 5.0, 1e20, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022),
          EPOCH_2022},
@@ -429,7 +430,7 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
             }
             for (const double minimum : minimums) {
                 const ephem::PredicateDecisions keep =
-                    ephem::elongations_at_least(el, jd, sun, minimum, &work);
+                    ephem::elongations_at_least(stress::ELEMENTS_EQUINOX, el, jd, sun, minimum, work);
                 for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
                     ASSERT_EQ(keep[i], exact[i] >= minimum)
                         << cases[(c + cases.size() + i - lane) % cases.size()].what << " at "
@@ -456,7 +457,7 @@ TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
         el.fill(c.el);
         jd.fill(c.jd);
         sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
-        const ephem::ElongationEstimate x = ephem::estimate_elongation_cosines(el, jd, sun)[0];
+        const ephem::ElongationEstimate x = ephem::estimate_elongation_cosines(stress::ELEMENTS_EQUINOX, el, jd, sun)[0];
         const bool outside = c.what.find("above") != std::string::npos ||
                              c.what.find("e exactly 1") != std::string::npos ||
                              c.what.find("negative") != std::string::npos ||

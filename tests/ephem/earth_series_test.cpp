@@ -7,7 +7,8 @@
 #include <cmath>
 #include <span>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/time_arguments.hpp"
 #include "ephem/internal/earth_series_tables.hpp"
 
 namespace {

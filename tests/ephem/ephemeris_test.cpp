@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/time_arguments.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 
@@ -22,7 +24,6 @@ namespace {
 
 using ephem::compute_ephemeris;
 using ephem::DEG_TO_RAD;
-using ephem::ELEMENTS_EQUINOX_JD;
 using ephem::EphemerisResult;
 using ephem::OrbitElements;
 using ephem::RAD_TO_DEG;
@@ -30,6 +31,8 @@ using ephem::Vector3;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
+// The equinox of the tool's catalogue, 0h on 2000 January 1.
+constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
 
 // --- vectors, computed the long way round --------------------------------
 
@@ -57,8 +60,8 @@ Vector3 helio_ecliptic(const EphemerisResult& r) {
 // Elements as an orbit catalogue gives them: mean anomaly at an epoch.
 OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                 double mean_anomaly, double epoch_jd) {
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-    return OrbitElements{a, e, i, w, node, ELEMENTS_EQUINOX_JD, epoch_jd - mean_anomaly / n};
+    return OrbitElements{a,    e, i, w, node, ELEMENTS_EQUINOX_JD,
+                         ephem::time_of_perihelion(epoch_jd, mean_anomaly, a)};
 }
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
@@ -422,6 +425,7 @@ TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
     }
 
     constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
+    const ephem::PredicateEquinox equinox(ELEMENTS_EQUINOX_JD);
     for (std::size_t first = 0; first < cases.size(); first += LANES - 1) {
         ephem::PredicateOrbits el{};
         ephem::PredicateLanes jd{};
@@ -442,7 +446,7 @@ TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
         }
         for (const double minimum : minimums) {
             const ephem::PredicateDecisions keep =
-                ephem::elongations_at_least(el, jd, sun, minimum);
+                ephem::elongations_at_least(equinox, el, jd, sun, minimum);
             for (std::size_t lane = 0; lane < LANES; ++lane) {
                 ASSERT_EQ(keep[lane], exact[lane] >= minimum)
                     << "case " << (first + lane) % cases.size() << " lane " << lane << " at "

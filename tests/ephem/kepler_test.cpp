@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 
 namespace {
 

@@ -33,8 +33,9 @@
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
 #include "tests/stress/orbit_samples.hpp"
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/elongation_predicate.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/frames.hpp"
 
 namespace {
@@ -71,7 +72,7 @@ struct Batch {
 // The estimates against the exact cosines.
 void check_estimates(const Batch& b, Tally& tally) {
     const ephem::PredicateEstimates estimates =
-        ephem::estimate_elongation_cosines(b.el, b.jd, b.sun);
+        ephem::estimate_elongation_cosines(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         if (!estimates[lane].certified) continue;
         const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
@@ -94,7 +95,7 @@ void check_estimates(const Batch& b, Tally& tally) {
 // One call of the predicate, every lane checked.
 void decide(const Batch& b, double minimum, Tally& tally) {
     const ephem::PredicateDecisions keep =
-        ephem::elongations_at_least(b.el, b.jd, b.sun, minimum, &tally.work);
+        ephem::elongations_at_least(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, tally.work);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         ++tally.pairs;
         if (keep[lane] != (b.elongation[lane] >= minimum)) {
