@@ -23,9 +23,9 @@
 // c_e + B] lies wholly on one side of the threshold; every other lane, and
 // every lane outside the domain, goes to compute_ephemeris itself.
 //
-// Domain (anything else: exact path). All inputs finite; equinox_jd the
-// caller's PredicateEquinox (whose obliquity all lanes share); 0.3 <= a <= 2000 AU;
-// 0 <= e <= 0.995; |i|, |omega|, |Omega| <= 3600 degrees; jd within 1900-2100;
+// Domain (anything else: exact path). All inputs finite; equinox_jd that
+// of the caller's PredicateEquinox (whose obliquity all lanes share);
+// 0.3 <= a <= 2000 AU; 0 <= e <= 0.995; |i|, |omega|, |Omega| <= 3600 degrees; jd within 1900-2100;
 // both mean anomalies of at most 1e7 degrees, reduced into [0, pi]; each
 // Kepler estimate with a proved slope (below); the light-time instant proved
 // equal to the exact path's (below); a bound on the position below D / 16.
@@ -33,8 +33,13 @@
 // inputs (e = 1, a < 0, huge angles) and not-a-number for others; both are
 // decided as they always were.
 //
+// Rounding model. Every operation below, in both paths, rounds once to
+// double: the library is built with -ffp-contract=off (a fused
+// multiply-add would round a * b + c once, change the exact path's bits and
+// break the same-operations-same-bits steps), and with no fast-math.
+//
 // Reference point. Let u = 2^-53. The mean anomalies, their reduction
-// (reduce_mean_anomaly), the node, inclination and perihelion argument in
+// (reduce_mean_anomaly in kepler.cpp), the node, inclination and perihelion argument in
 // radians, the obliquity's sine and cosine and the Sun S are the exact path's
 // own doubles, formed by the same operations. Write E* for the true root of
 // E - e sin E = m for the reduced m (with its flip), and
@@ -53,12 +58,17 @@
 //   lies within d0 = (|q| + 45u) / (1 - e) of E_e, the slope there is at
 //   least g_low = fl(1 - e c) - e (38u + d0 + 16u / (1 - e)) - 4u, and
 //   |E_e - E*| <= dE_e = (|q| + 45u) / g_low.
-//   Exact path: each bisection step computes fl(E - fl(e sin~ E)) with E in
-//   [0, pi]; with libm's sine within 4u (glibc's is within an ulp) that is
-//   within 4u + u + 2u < 8u of g(E), so every step moves toward the roots of
-//   g = m -+ 8u, and the bisection stops within 8u / g_low + 3.2u (its last
-//   steps) of E*; the round trip through degrees adds 10u:
-//   dE_x = 9u / g_low + 14u.
+//   Exact path: each bisection step (bisect in kepler.cpp) computes
+//   fl(E - fl(e sin~ E)). Its iterates stay in (0, pi): they start at pi/2
+//   and the steps pi/4, pi/8, ... add up to less than pi/2. There the
+//   library's sine is within 4u of the true one (glibc's is within an ulp;
+//   tests/ephem/library_sine_test.cpp checks [-0.5, 3.5] for whichever C
+//   library a build links), so the step's value is within
+//     4u (the sine, times e <= 1) + u (the product, below 1)
+//     + 2u (the difference, below 4) = 7u < 8u
+//   of g(E): every step moves toward the roots of g = m -+ 8u, and the
+//   bisection stops within 8u / g_low + 3.2u (its last steps) of E*; the
+//   round trip through degrees adds 10u: dE_x = 9u / g_low + 14u.
 //   |dX/dE| <= 1.01 a, so either error moves the point by <= 1.5 a dE.
 //
 // Roundings at a fixed E (vector norms; the sum of three coordinates):

@@ -83,15 +83,15 @@ struct OrbitPoint {
 // sqrt((1 + e) / (1 - e)), the factor between tan(E / 2) and tan(v / 2).
 double half_angle_factor(double e) noexcept { return std::sqrt((1.0 + e) / (1.0 - e)); }
 
-// The point of the orbit with eccentric anomaly ecc_deg (degrees); factor is
+// The point of the orbit with eccentric anomaly anomaly_deg (degrees); factor is
 // half_angle_factor(el.eccentricity).
 OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double factor,
-                       double ecc_deg) noexcept {
+                       double anomaly_deg) noexcept {
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
-    const double ecc = ecc_deg * DEG_TO_RAD;
-    const double v = 2.0 * std::atan(factor * std::tan(ecc / 2.0));
-    const double r = a * (1.0 - e * std::cos(ecc));
+    const double anomaly = anomaly_deg * DEG_TO_RAD;  // E, rad
+    const double v = 2.0 * std::atan(factor * std::tan(anomaly / 2.0));
+    const double r = a * (1.0 - e * std::cos(anomaly));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
                               r * plane.amplitude_y * std::sin(plane.phase_y + v),
@@ -135,16 +135,6 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
 }
 
 }  // namespace
-
-double mean_motion(double semimajor_axis) noexcept {
-    const double a = semimajor_axis;
-    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-}
-
-double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
-                          double semimajor_axis) noexcept {
-    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
-}
 
 double triangle_angle(double side1, double side2, double opposite) noexcept {
     const double cosine =

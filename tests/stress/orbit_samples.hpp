@@ -73,10 +73,10 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
     const ephem::Vector3 normal_in_plane =
         cross(ephem::Vector3{h.x / hn, h.y / hn, h.z / hn}, to_node);
     const double arg_perihelion = std::atan2(dot(ev, normal_in_plane), dot(ev, to_node));
-    const double cos_ecc = (1.0 - r / a) / e;
-    const double sin_ecc = dot(p, v) / (e * std::sqrt(mu * a));
-    const double ecc = std::atan2(sin_ecc, cos_ecc);
-    const double mean_anomaly = (ecc - e * std::sin(ecc)) * ephem::RAD_TO_DEG;
+    const double cos_anomaly = (1.0 - r / a) / e;  // of the eccentric anomaly E
+    const double sin_anomaly = dot(p, v) / (e * std::sqrt(mu * a));
+    const double anomaly = std::atan2(sin_anomaly, cos_anomaly);
+    const double mean_anomaly = (anomaly - e * std::sin(anomaly)) * ephem::RAD_TO_DEG;
     return {a,
             e,
             inclination * ephem::RAD_TO_DEG,
