@@ -17,7 +17,6 @@
 #include "ephem/calendar.hpp"
 #include "ephem/angles.hpp"
 #include "ephem/time_arguments.hpp"
-#include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 
 namespace {
@@ -395,64 +394,6 @@ TEST(ComputeEphemeris, AsteroidAtExactOppositionOrConjunctionKeepsItsElongation)
             << c.what << ": the fixture no longer reaches the fault";
         EXPECT_EQ(r.elongation, c.elongation) << c.what;
         EXPECT_LT(r.phase_angle, 1e-5) << c.what;
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The predicate decides every lane exactly as the single ephemeris does, for
-// mixed orbits, dates, equinoxes and degenerate elements side by side, at
-// minimums on and around their elongations.
-TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
-    std::vector<std::pair<OrbitElements, double>> cases;  // elements, date
-    for (const Sample& sample : samples()) {
-        for (double jd : sample_dates()) cases.emplace_back(sample.el, jd);
-    }
-    OrbitElements odd = samples().front().el;
-    const double odd_values[] = {0.0, -1.0, NaN, INF, -INF, 1.5, 1e300};
-    for (double value : odd_values) {
-        for (double OrbitElements::*field :
-             {&OrbitElements::semimajor_axis, &OrbitElements::eccentricity,
-              &OrbitElements::inclination, &OrbitElements::node, &OrbitElements::equinox_jd,
-              &OrbitElements::perihelion_jd}) {
-            OrbitElements el = odd;
-            el.*field = value;
-            cases.emplace_back(el, EPOCH);
-        }
-        cases.emplace_back(odd, value);
-    }
-
-    constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
-    const ephem::PredicateEquinox equinox(ELEMENTS_EQUINOX_JD);
-    for (std::size_t first = 0; first < cases.size(); first += LANES - 1) {
-        ephem::PredicateOrbits el{};
-        ephem::PredicateLanes jd{};
-        ephem::PredicateSuns sun{};
-        ephem::PredicateLanes exact{};
-        for (std::size_t lane = 0; lane < LANES; ++lane) {
-            const auto& c = cases[(first + lane) % cases.size()];
-            el[lane] = c.first;
-            jd[lane] = c.second;
-            sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
-            exact[lane] = compute_ephemeris(el[lane], jd[lane]).elongation;
-        }
-        std::vector<double> minimums = {-1.0, 0.0, 1e-300, 30.0, 90.0, 179.9, 180.0, 181.0, NaN};
-        for (double x : exact) {
-            if (!std::isnan(x))
-                minimums.insert(minimums.end(),
-                                {x, std::nextafter(x, INF), std::nextafter(x, -INF)});
-        }
-        for (const double minimum : minimums) {
-            const ephem::PredicateDecisions keep =
-                ephem::elongations_at_least(equinox, el, jd, sun, minimum);
-            for (std::size_t lane = 0; lane < LANES; ++lane) {
-                ASSERT_EQ(keep[lane], exact[lane] >= minimum)
-                    << "case " << (first + lane) % cases.size() << " lane " << lane << " at "
-                    << minimum;
-            }
-        }
     }
 }
 

@@ -50,6 +50,38 @@ TEST(EccentricAnomaly, SolvesKeplersEquation) {
     }
 }
 
+// Eccentricities near 1 and small mean anomalies, where the slope 1 - e cos E
+// of the equation nearly vanishes at the root and a solver that stops early
+// or steps on the wrong side shows: the equation holds in long double to the
+// rounding of the last steps.
+TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
+    struct Case {
+        double mean_anomaly;
+        double e;
+    };
+    const Case cases[] = {
+        {-3.6632543152096559, 0.9999847412109375},
+        {3.6632543152096559, 0.9999847412109375},
+        {1e-3, 0.9999999},
+        {-1e-6, 0.999999999},
+        {0.25, 0.99999},
+        {359.9, 0.9999},
+        {-179.999, 0.999999},
+        {1e-9, 0.9999847412109375},
+    };
+    for (const Case& c : cases) {
+        const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
+        const long double anomaly = static_cast<long double>(big_e * ephem::DEG_TO_RAD);
+        const long double m =
+            std::remainder(static_cast<long double>(c.mean_anomaly), 360.0L) *
+            static_cast<long double>(ephem::DEG_TO_RAD);
+        const long double residual = anomaly - c.e * std::sin(anomaly) - m;
+        // 8u for the step's value, 3u for the last steps and the degrees.
+        EXPECT_LT(std::fabs(residual), 11 * 0x1p-53L) << "M " << c.mean_anomaly << " e " << c.e;
+        EXPECT_EQ(big_e < 0.0, m < 0.0L) << "M " << c.mean_anomaly << " e " << c.e;
+    }
+}
+
 TEST(EccentricAnomaly, IsOddInTheMeanAnomaly) {
     const double anomalies[] = {1.0, 45.0, 90.0, 135.0, 179.0};
     for (double m : anomalies) {
