@@ -3,7 +3,6 @@
 // keep-or-drop predicate that mostly does without them.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 
 #include "ephem/elongation_predicate.hpp"

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "ephem/angles.hpp"
-#include "ephem/time_arguments.hpp"
 #include "ephem/internal/earth_series_tables.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace ephem {
 

@@ -415,8 +415,8 @@ double sun_distance(Vector3 s) noexcept { return std::sqrt((s.y * s.y + s.x * s.
 [[gnu::always_inline]] inline Vec estimate_rounding(Vec a) noexcept { return 2100.0 * U * a; }
 
 // The reduction that eccentric_anomaly begins with (kepler.cpp) for every
-// lane: the same operations on the same values, so the same bits. Lanes whose mean anomaly is too large to be used
-// are marked and given 0.
+// lane: the same operations on the same values, so the same bits. Lanes whose mean anomaly is too
+// large to be used are marked and given 0.
 [[gnu::always_inline]] inline void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m,
                                                 Vec& flip) noexcept {
     using Turns = std::int32_t __attribute__((vector_size(8)));
@@ -647,18 +647,16 @@ PredicateEstimates estimate_elongation_cosines(const PredicateEquinox& equinox,
     return estimate_all(equinox, el, jd, sun);
 }
 
-PredicateDecisions elongations_at_least(const PredicateEquinox& equinox,
-                                        const PredicateOrbits& el, const PredicateLanes& jd,
-                                        const PredicateSuns& sun,
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
                                         double min_elongation) noexcept {
     PredicateWork ignored;
     return elongations_at_least(equinox, el, jd, sun, min_elongation, ignored);
 }
 
-PredicateDecisions elongations_at_least(const PredicateEquinox& equinox,
-                                        const PredicateOrbits& el, const PredicateLanes& jd,
-                                        const PredicateSuns& sun, double min_elongation,
-                                        PredicateWork& work) noexcept {
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
+                                        double min_elongation, PredicateWork& work) noexcept {
     PredicateDecisions keep{};
     PredicateWork done;
     done.lanes = N;

@@ -19,7 +19,7 @@ using PredicateDecisions = std::array<bool, PREDICATE_BATCH>;
 /// The equinox whose orbits elongations_at_least decides fast, with what it
 /// needs of that equinox, computed once.
 class PredicateEquinox {
-public:
+   public:
     /// equinox_jd: Julian Day of the equinox (any; not-a-number serves none)
     explicit PredicateEquinox(double equinox_jd) noexcept;
 
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] double sin_obliquity() const noexcept { return sin_obliquity_; }
     [[nodiscard]] double cos_obliquity() const noexcept { return cos_obliquity_; }
 
-private:
+   private:
     double jd_;
     double sin_obliquity_;
     double cos_obliquity_;
@@ -57,9 +57,8 @@ private:
 ///   2. A minimum of 0 or less asks only whether the elongation is a number;
 ///      inside the domain most orbits answer that from their elements.
 ///   3. A caller with fewer bodies fills the spare lanes with copies.
-PredicateDecisions elongations_at_least(const PredicateEquinox& equinox,
-                                        const PredicateOrbits& el, const PredicateLanes& jd,
-                                        const PredicateSuns& sun,
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
                                         double min_elongation) noexcept;
 
 }  // namespace ephem

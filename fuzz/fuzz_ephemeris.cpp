@@ -188,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Kepler's equation, for a few mean anomalies per lane.
     for (std::size_t i = 0; i < LANES; ++i) {
         const Lane& l = lanes[i];
-        for (const double mean_anomaly :
-             {l.el.semimajor_axis, l.el.inclination, (l.jd - l.el.perihelion_jd) * ephem::mean_motion(l.el.semimajor_axis)}) {
+        const double at_jd = (l.jd - l.el.perihelion_jd) * ephem::mean_motion(l.el.semimajor_axis);
+        for (const double mean_anomaly : {l.el.semimajor_axis, l.el.inclination, at_jd}) {
             const double e = ephem::eccentric_anomaly(mean_anomaly, l.el.eccentricity);
             FUZZ_REQUIRE(std::isfinite(e));
             FUZZ_REQUIRE(std::fabs(e) <= 180.0);

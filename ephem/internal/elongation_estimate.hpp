@@ -18,10 +18,9 @@ struct PredicateWork {
 };
 
 /// elongations_at_least, adding to work what it did.
-PredicateDecisions elongations_at_least(const PredicateEquinox& equinox,
-                                        const PredicateOrbits& el, const PredicateLanes& jd,
-                                        const PredicateSuns& sun, double min_elongation,
-                                        PredicateWork& work) noexcept;
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
+                                        double min_elongation, PredicateWork& work) noexcept;
 
 /// The estimate behind elongations_at_least, for one lane.
 struct ElongationEstimate {

@@ -30,8 +30,8 @@ ephem::OrbitElements to_elements(const DatabaseOrbit& orbit) {
         .arg_perihelion = orbit.arg_perihelion,
         .node = orbit.node,
         .equinox_jd = ephem::julian_day(2000, 1, 1.0),
-        .perihelion_jd = ephem::time_of_perihelion(orbit.epoch_jd, orbit.mean_anomaly,
-                                                   orbit.semimajor_axis),
+        .perihelion_jd =
+            ephem::time_of_perihelion(orbit.epoch_jd, orbit.mean_anomaly, orbit.semimajor_axis),
     };
 }
 

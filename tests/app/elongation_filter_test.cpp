@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "app/number_parse.hpp"
-#include "tests/stress/orbit_samples.hpp"
 #include "ephem/angles.hpp"
-#include "ephem/time_arguments.hpp"
 #include "ephem/elongation_predicate.hpp"
-#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/time_arguments.hpp"
+#include "tests/stress/orbit_samples.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -502,7 +502,8 @@ TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
         el.fill(c.el);
         jd.fill(c.jd);
         sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
-        const ephem::ElongationEstimate x = ephem::estimate_elongation_cosines(stress::ELEMENTS_EQUINOX, el, jd, sun)[0];
+        const ephem::ElongationEstimate x =
+            ephem::estimate_elongation_cosines(stress::ELEMENTS_EQUINOX, el, jd, sun)[0];
         const bool outside = c.what.find("above") != std::string::npos ||
                              c.what.find("e exactly 1") != std::string::npos ||
                              c.what.find("negative") != std::string::npos ||

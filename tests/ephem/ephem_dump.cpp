@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "ephem/calendar.hpp"
 #include "ephem/angles.hpp"
-#include "ephem/time_arguments.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/earth_series.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/kepler.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace {
 

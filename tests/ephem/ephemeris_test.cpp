@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "ephem/calendar.hpp"
 #include "ephem/angles.hpp"
-#include "ephem/time_arguments.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace {
 
@@ -59,8 +59,8 @@ Vector3 helio_ecliptic(const EphemerisResult& r) {
 // Elements as an orbit catalogue gives them: mean anomaly at an epoch.
 OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                 double mean_anomaly, double epoch_jd) {
-    return OrbitElements{a,    e, i, w, node, ELEMENTS_EQUINOX_JD,
-                         ephem::time_of_perihelion(epoch_jd, mean_anomaly, a)};
+    const double perihelion_jd = ephem::time_of_perihelion(epoch_jd, mean_anomaly, a);
+    return OrbitElements{a, e, i, w, node, ELEMENTS_EQUINOX_JD, perihelion_jd};
 }
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0

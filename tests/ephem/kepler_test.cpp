@@ -72,9 +72,8 @@ TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
     for (const Case& c : cases) {
         const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
         const long double anomaly = static_cast<long double>(big_e * ephem::DEG_TO_RAD);
-        const long double m =
-            std::remainder(static_cast<long double>(c.mean_anomaly), 360.0L) *
-            static_cast<long double>(ephem::DEG_TO_RAD);
+        const long double m = std::remainder(static_cast<long double>(c.mean_anomaly), 360.0L) *
+                              static_cast<long double>(ephem::DEG_TO_RAD);
         const long double residual = anomaly - c.e * std::sin(anomaly) - m;
         // 8u for the step's value, 3u for the last steps and the degrees.
         EXPECT_LT(std::fabs(residual), 11 * 0x1p-53L) << "M " << c.mean_anomaly << " e " << c.e;

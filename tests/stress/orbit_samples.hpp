@@ -9,10 +9,10 @@
 
 #include "app/elongation_filter.hpp"
 #include "ephem/angles.hpp"
-#include "ephem/time_arguments.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace elkard::stress {
 
@@ -90,10 +90,8 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
 // with the Earth's velocity changed by up to `relative_speed` AU per day.
 inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
     const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 before =
-        ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 after =
-        ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
     const auto direction = [&] {
         const double z = random.within(-1.0, 1.0);
         const double angle = random.within(0.0, ephem::TWO_PI);

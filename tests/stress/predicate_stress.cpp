@@ -32,11 +32,11 @@
 
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
-#include "tests/stress/orbit_samples.hpp"
 #include "ephem/angles.hpp"
 #include "ephem/elongation_predicate.hpp"
-#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
+#include "tests/stress/orbit_samples.hpp"
 
 namespace {
 
@@ -94,8 +94,8 @@ void check_estimates(const Batch& b, Tally& tally) {
 
 // One call of the predicate, every lane checked.
 void decide(const Batch& b, double minimum, Tally& tally) {
-    const ephem::PredicateDecisions keep =
-        ephem::elongations_at_least(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, tally.work);
+    const ephem::PredicateDecisions keep = ephem::elongations_at_least(
+        elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, tally.work);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         ++tally.pairs;
         if (keep[lane] != (b.elongation[lane] >= minimum)) {
@@ -127,7 +127,7 @@ Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
                     std::floor(random.within(elkard::stress::FIRST_JD, elkard::stress::LAST_JD)) +
                     0.5;
                 o = elkard::stress::close_approach(random, jd,
-                                                  std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
+                                                   std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
             } else {
                 o = elkard::stress::random_orbit_in_domain(random);
             }
