@@ -23,6 +23,7 @@
 
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"

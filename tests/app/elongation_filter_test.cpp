@@ -18,6 +18,7 @@
 
 #include "app/number_parse.hpp"
 #include "ephem/angles.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
@@ -161,8 +162,9 @@ TEST(OrbitOf, PerihelionFromEpochAndMeanMotion) {
     const double epoch = epoch_of(values);
     EXPECT_EQ(epoch, 2459800.5);  // 2022 Aug 9, 0h
     const ephem::OrbitElements el = orbit_of(values, epoch);
-    EXPECT_EQ(el.equinox_jd, ELEMENTS_EQUINOX_JD);
-    EXPECT_EQ(el.perihelion_jd, epoch - 90.0 / (ephem::GAUSS_DEG_PER_DAY / 8.0));
+    EXPECT_EQ(el.equinox_jd, ephem::julian_day(2000, 1, 1.0));
+    // A quarter of the period of 4^1.5 = 8 Gaussian years of 365.2568983 days.
+    EXPECT_NEAR(el.perihelion_jd, epoch - 2.0 * 365.2568983, 1e-6);
 }
 
 // Elongation from the Sun's vector and the body's light-time corrected

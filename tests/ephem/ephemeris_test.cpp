@@ -254,6 +254,39 @@ TEST(ComputeEphemeris, GivenSunGivesTheSameBits) {
     }
 }
 
+// --- elements from a mean anomaly at an epoch ------------------------------
+
+TEST(TimeOfPerihelion, FollowsKeplersThirdLaw) {
+    // The Gaussian year, 360 / k = 365.2568983 days, is the period at 1 AU;
+    // at a AU it is a^1.5 of them, and a mean anomaly M puts perihelion
+    // M / 360 of a period before the epoch.
+    constexpr double GAUSSIAN_YEAR = 365.2568983;
+    struct Case {
+        double a;
+        double mean_anomaly;
+        double days_before;
+    };
+    const Case cases[] = {
+        {1.0, 360.0, GAUSSIAN_YEAR},
+        {4.0, 90.0, 2.0 * GAUSSIAN_YEAR},
+        {0.25, 180.0, GAUSSIAN_YEAR / 16},
+        {9.0, -36.0, -2.7 * GAUSSIAN_YEAR},
+        {2.76661904, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ephem::time_of_perihelion(EPOCH, c.mean_anomaly, c.a), EPOCH - c.days_before,
+                    1e-6)
+            << "a " << c.a << " M " << c.mean_anomaly;
+        EXPECT_NEAR(ephem::mean_motion(c.a) * std::pow(c.a, 1.5), 360.0 / GAUSSIAN_YEAR, 1e-10)
+            << "a " << c.a;
+    }
+    // No semimajor axis: an infinite mean motion and the epoch itself; a
+    // negative one: not a number.
+    EXPECT_EQ(ephem::mean_motion(0.0), INF);
+    EXPECT_EQ(ephem::time_of_perihelion(EPOCH, 10.0, 0.0), EPOCH);
+    EXPECT_TRUE(std::isnan(ephem::time_of_perihelion(EPOCH, 10.0, -1.0)));
+}
+
 // --- degenerate orbits ---------------------------------------------------
 
 TEST(ComputeEphemeris, ZeroSemimajorAxisPutsTheBodyAtTheSun) {
