@@ -88,6 +88,15 @@ TEST(EccentricAnomaly, IsOddInTheMeanAnomaly) {
     }
 }
 
+TEST(EccentricAnomaly, ATieStepsDown) {
+    // M = 90 degrees with e = 0 is exactly the start, pi/2: the first step
+    // finds M1 = m and goes down, and every later one goes up towards it, so
+    // the result ends just below 90 (a tie stepping up would end just above).
+    const double big_e = eccentric_anomaly(90.0, 0.0);
+    EXPECT_LT(big_e, 90.0);
+    EXPECT_GT(big_e, 90.0 - 1e-13);
+}
+
 TEST(EccentricAnomaly, WholeTurnsLeaveTheSameResult) {
     // A whole number of turns reduces to 0 or -0, neither of which is negative.
     const double at_zero = eccentric_anomaly(0.0, 0.2);
@@ -97,8 +106,9 @@ TEST(EccentricAnomaly, WholeTurnsLeaveTheSameResult) {
 }
 
 TEST(EccentricAnomaly, StaysFiniteForNonNumericInput) {
-    // Every halving steps down: the result is E's least value, pi * 2^-54 rad,
-    // with the sign the reduction leaves.
+    // Every halving steps down: the result is E's least value, pi * 2^-54 rad
+    // = 180 * 2^-54 degree after exactly 53 halvings, with the sign the
+    // reduction leaves.
     struct Case {
         double mean_anomaly;
         double e;
@@ -110,8 +120,7 @@ TEST(EccentricAnomaly, StaysFiniteForNonNumericInput) {
     };
     for (const Case& c : cases) {
         const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
-        EXPECT_LT(std::fabs(big_e), 1e-13) << c.mean_anomaly << ' ' << c.e;
-        EXPECT_NE(big_e, 0.0);
+        EXPECT_DOUBLE_EQ(std::fabs(big_e), 180.0 * 0x1p-54) << c.mean_anomaly << ' ' << c.e;
         EXPECT_EQ(big_e > 0.0, c.positive) << c.mean_anomaly << ' ' << c.e;
     }
 }
