@@ -1,7 +1,6 @@
 #include "app/elongation_filter.hpp"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "ephem/calendar.hpp"
@@ -14,16 +13,15 @@ double epoch_of(const RecordValues& values) noexcept {
 }
 
 ephem::OrbitElements orbit_of(const RecordValues& values, double epoch_jd) noexcept {
-    const double a = values.semimajor_axis;
-    const double mean_motion = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));  // degrees/day
     return {
-        .semimajor_axis = a,
+        .semimajor_axis = values.semimajor_axis,
         .eccentricity = values.eccentricity,
         .inclination = values.inclination,
         .arg_perihelion = values.arg_perihelion,
         .node = values.node,
-        .equinox_jd = ephem::ELEMENTS_EQUINOX_JD,
-        .perihelion_jd = epoch_jd - values.mean_anomaly / mean_motion,
+        .equinox_jd = ELEMENTS_EQUINOX_JD,
+        .perihelion_jd =
+            ephem::time_of_perihelion(epoch_jd, values.mean_anomaly, values.semimajor_axis),
     };
 }
 
@@ -50,7 +48,7 @@ ephem::Vector3 SunCache::at(double jd) noexcept {
     }
     taken_[place] = true;
     keys_[place] = key;
-    suns_[place] = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+    suns_[place] = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
     ++count_;
     ++computed_;
     return suns_[place];
@@ -73,8 +71,9 @@ void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::siz
             sun[lane] = sun[0];
         }
     }
+    static const ephem::PredicateEquinox elements_equinox(ELEMENTS_EQUINOX_JD);
     const ephem::PredicateDecisions decisions =
-        ephem::elongations_at_least(elements, epoch, sun, min_elongation);
+        ephem::elongations_at_least(elements_equinox, elements, epoch, sun, min_elongation);
     for (std::size_t lane = 0; lane < count; ++lane) keep[lane] = decisions[lane];
 }
 

@@ -12,6 +12,13 @@
 
 namespace elkard {
 
+// The equinox the catalogue's orbital elements are referred to, Julian Day:
+// the equinox date 2000 January 1 taken at 0h, as every date of a record is
+// (a whole day, julian_day(2000, 1, 1.0)), not at 12h as J2000.0 is; hence
+// half a day before ephem::J2000_JD. The ephemeris precesses the Sun over
+// that half day, a rotation of some 0.03 arcsecond.
+inline constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
+
 // The orbit of a record, as the ephemeris library takes it.
 //   values: the record's parsed values
 //   epoch_jd: Julian Day of the record's epoch (0h of its date)

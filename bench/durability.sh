@@ -22,7 +22,7 @@ elkard=$PWD/$build/elkard
 dir=$work/1420000
 mkdir -p "$dir"
 if [ ! -s "$dir/elkard.dat" ]; then
-  "$build/bench/whole_run/make_database" examples/elkard.dat 1420000 "$dir/elkard.dat"
+  "$build/tools/make_database" examples/elkard.dat 1420000 "$dir/elkard.dat"
 fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -3,7 +3,6 @@
 // keep-or-drop predicate that mostly does without them.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 
 #include "ephem/elongation_predicate.hpp"
@@ -14,6 +13,7 @@
 namespace {
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
+constexpr double EQUINOX = 2451544.5;  // 2000 January 1.0, the tool's catalogue's
 
 // The inputs change from call to call so that nothing can be hoisted.
 void BM_eccentric_anomaly(benchmark::State& state) {
@@ -28,7 +28,7 @@ BENCHMARK(BM_eccentric_anomaly);
 void BM_sun_equatorial_rectangular(benchmark::State& state) {
     double jd = EPOCH;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD));
+        benchmark::DoNotOptimize(ephem::sun_equatorial_rectangular(jd, EQUINOX));
         jd += 0.37;
     }
 }
@@ -36,15 +36,14 @@ BENCHMARK(BM_sun_equatorial_rectangular);
 
 ephem::OrbitElements ceres() {
     const double a = 2.76661904;
-    const double mean_motion = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
     return {
         .semimajor_axis = a,
         .eccentricity = 0.07863576,
         .inclination = 10.586795,
         .arg_perihelion = 73.531625,
         .node = 80.266436,
-        .equinox_jd = ephem::ELEMENTS_EQUINOX_JD,
-        .perihelion_jd = EPOCH - 334.32717 / mean_motion,
+        .equinox_jd = EQUINOX,
+        .perihelion_jd = ephem::time_of_perihelion(EPOCH, 334.32717, a),
     };
 }
 
@@ -80,8 +79,9 @@ void BM_elongations_at_least(benchmark::State& state) {
         jd[lane] = EPOCH + 41.0 * static_cast<double>(lane);
         sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
     }
+    const ephem::PredicateEquinox equinox(EQUINOX);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ephem::elongations_at_least(el, jd, sun, 30.0));
+        benchmark::DoNotOptimize(ephem::elongations_at_least(equinox, el, jd, sun, 30.0));
         for (ephem::OrbitElements& e : el) e.perihelion_jd += 0.37;
     }
     state.SetItemsProcessed(state.iterations() *

@@ -34,7 +34,7 @@ for count in 142000 1420000; do
   dir=$work/$count
   mkdir -p "$dir"
   if [ ! -s "$dir/elkard.dat" ]; then
-    "$build/bench/whole_run/make_database" examples/elkard.dat "$count" "$dir/elkard.dat"
+    "$build/tools/make_database" examples/elkard.dat "$count" "$dir/elkard.dat"
   fi
   for option in "-e 30" "without -e"; do
     args=()

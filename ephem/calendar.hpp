@@ -4,32 +4,6 @@
 
 namespace ephem {
 
-/// Julian Day of the epoch J2000.0 (2000 January 1, 12h).
-inline constexpr double J2000_JD = 2451545.0;
-
-inline constexpr double DEG_TO_RAD = 0.017453292519943295;
-inline constexpr double RAD_TO_DEG = 57.29577951308232;
-inline constexpr double PI = 3.141592653589793;
-inline constexpr double TWO_PI = 6.283185307179586;
-
-/// Julian centuries from J2000.0 (the time argument of the precession).
-///   jd:      Julian Day
-///   returns: (jd - J2000_JD) / 36525
-constexpr double centuries_since_j2000(double jd) noexcept { return (jd - J2000_JD) / 36525.0; }
-
-/// Julian millennia from J2000.0 (the time argument of the Earth series).
-///   jd:      Julian Day
-///   returns: (jd - J2000_JD) / 365250
-constexpr double millennia_since_j2000(double jd) noexcept { return (jd - J2000_JD) / 365250.0; }
-
-/// Units of ten thousand Julian years from J2000.0 (the time argument of the
-/// obliquity polynomial).
-///   jd:      Julian Day
-///   returns: (jd - J2000_JD) / 3652500
-constexpr double ten_millennia_since_j2000(double jd) noexcept {
-    return (jd - J2000_JD) / 3652500.0;
-}
-
 /// Integer part of a number, calendar style.
 ///   x:       any double
 ///   returns: x truncated toward zero for x >= 0 (-0 included); (x - 1)
@@ -100,32 +74,5 @@ constexpr double julian_day(int year, int month, double day) noexcept {
                                   int_part(30.6001 * static_cast<double>(wrapping_add(month, 1))));
     return static_cast<double>(days) + day + static_cast<double>(b) - 1524.5;
 }
-
-/// Reduces an angle to one turn.
-///   x:       degrees
-///   returns: degrees, 0 to 360
-/// Notes:
-///   1. 360 itself only when x is negative and so close to a multiple of 360
-///      that the remainder plus 360 rounds to 360.
-///   2. A remainder of -0 stays -0 (normalize_degrees(-360) is -0); not-a-number
-///      passes through and the infinities give not-a-number.
-double normalize_degrees(double x) noexcept;
-
-/// Reduces a time angle to one day.
-///   x:       hours
-///   returns: hours, 0 to 24
-/// Notes:
-///   1. As normalize_degrees, with 24 in place of 360.
-double normalize_hours(double x) noexcept;
-
-/// Folds an angle into the range of a latitude.
-///   x:       degrees
-///   returns: degrees, -90 to 90: the latitude of the point reached by turning
-///            through x from the equator over the pole
-/// Notes:
-///   1. The angle first goes through normalize_degrees, so a small negative
-///      angle passes through 360 and comes back rounded to the spacing of
-///      doubles near 360 (about 6e-14 degree).
-double fold_latitude(double x) noexcept;
 
 }  // namespace ephem

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <span>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/internal/earth_series_tables.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace ephem {
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/obliquity.hpp"
 #include "ephem/kepler.hpp"
 
 // --- What is estimated, and why the bound holds ------------------------------
@@ -21,9 +23,9 @@
 // c_e + B] lies wholly on one side of the threshold; every other lane, and
 // every lane outside the domain, goes to compute_ephemeris itself.
 //
-// Domain (anything else: exact path). All inputs finite; equinox_jd =
-// ELEMENTS_EQUINOX_JD (its obliquity is shared); 0.3 <= a <= 2000 AU;
-// 0 <= e <= 0.995; |i|, |omega|, |Omega| <= 3600 degrees; jd within 1900-2100;
+// Domain (anything else: exact path). All inputs finite; equinox_jd that
+// of the caller's PredicateEquinox (whose obliquity all lanes share);
+// 0.3 <= a <= 2000 AU; 0 <= e <= 0.995; |i|, |omega|, |Omega| <= 3600 degrees; jd within 1900-2100;
 // both mean anomalies of at most 1e7 degrees, reduced into [0, pi]; each
 // Kepler estimate with a proved slope (below); the light-time instant proved
 // equal to the exact path's (below); a bound on the position below D / 16.
@@ -31,8 +33,13 @@
 // inputs (e = 1, a < 0, huge angles) and not-a-number for others; both are
 // decided as they always were.
 //
+// Rounding model. Every operation below, in both paths, rounds once to
+// double: the library is built with -ffp-contract=off (a fused
+// multiply-add would round a * b + c once, change the exact path's bits and
+// break the same-operations-same-bits steps), and with no fast-math.
+//
 // Reference point. Let u = 2^-53. The mean anomalies, their reduction
-// (reduce_mean_anomaly), the node, inclination and perihelion argument in
+// (reduce_mean_anomaly in kepler.cpp), the node, inclination and perihelion argument in
 // radians, the obliquity's sine and cosine and the Sun S are the exact path's
 // own doubles, formed by the same operations. Write E* for the true root of
 // E - e sin E = m for the reduced m (with its flip), and
@@ -51,12 +58,17 @@
 //   lies within d0 = (|q| + 45u) / (1 - e) of E_e, the slope there is at
 //   least g_low = fl(1 - e c) - e (38u + d0 + 16u / (1 - e)) - 4u, and
 //   |E_e - E*| <= dE_e = (|q| + 45u) / g_low.
-//   Exact path: each bisection step computes fl(E - fl(e sin~ E)) with E in
-//   [0, pi]; with libm's sine within 4u (glibc's is within an ulp) that is
-//   within 4u + u + 2u < 8u of g(E), so every step moves toward the roots of
-//   g = m -+ 8u, and the bisection stops within 8u / g_low + 3.2u (its last
-//   steps) of E*; the round trip through degrees adds 10u:
-//   dE_x = 9u / g_low + 14u.
+//   Exact path: each bisection step (bisect in kepler.cpp) computes
+//   fl(E - fl(e sin~ E)). Its iterates stay in (0, pi): they start at pi/2
+//   and the steps pi/4, pi/8, ... add up to less than pi/2. There the
+//   library's sine is within 4u of the true one (glibc's is within an ulp;
+//   tests/ephem/library_sine_test.cpp checks [-0.5, 3.5] for whichever C
+//   library a build links), so the step's value is within
+//     4u (the sine, times e <= 1) + u (the product, below 1)
+//     + 2u (the difference, below 4) = 7u < 8u
+//   of g(E): every step moves toward the roots of g = m -+ 8u, and the
+//   bisection stops within 8u / g_low + 3.2u (its last steps) of E*; the
+//   round trip through degrees adds 10u: dE_x = 9u / g_low + 14u.
 //   |dX/dE| <= 1.01 a, so either error moves the point by <= 1.5 a dE.
 //
 // Roundings at a fixed E (vector norms; the sum of three coordinates):
@@ -381,29 +393,15 @@ struct KeplerEstimate {
 
 // --- The orbit ----------------------------------------------------------------
 
-struct Obliquity {
-    double sin;
-    double cos;
-};
-
-// The exact path's values for the elements' equinox (same calls, same bits).
-Obliquity elements_obliquity() noexcept {
-    static const Obliquity obliquity = [] {
-        const double angle = mean_obliquity(ELEMENTS_EQUINOX_JD) * DEG_TO_RAD;
-        return Obliquity{std::sin(angle), std::cos(angle)};
-    }();
-    return obliquity;
-}
-
 bool finite_within(double x, double limit) noexcept { return std::fabs(x) <= limit; }
 
-bool in_domain(const OrbitElements& el, double jd) noexcept {
+bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd) noexcept {
     // Each comparison is false for not-a-number.
     return el.semimajor_axis >= MIN_AXIS && el.semimajor_axis <= MAX_AXIS &&
            el.eccentricity >= 0.0 && el.eccentricity <= MAX_ECCENTRICITY &&
            finite_within(el.inclination, MAX_ANGLE_DEG) &&
            finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
-           finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == ELEMENTS_EQUINOX_JD &&
+           finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
            std::isfinite(el.perihelion_jd) && jd >= FIRST_JD && jd <= LAST_JD;
 }
 
@@ -416,9 +414,9 @@ double sun_distance(Vector3 s) noexcept { return std::sqrt((s.y * s.y + s.x * s.
 }
 [[gnu::always_inline]] inline Vec estimate_rounding(Vec a) noexcept { return 2100.0 * U * a; }
 
-// reduce_mean_anomaly for every lane: the same operations on the same
-// values, so the same bits. Lanes whose mean anomaly is too large to be used
-// are marked and given 0.
+// The reduction that eccentric_anomaly begins with (kepler.cpp) for every
+// lane: the same operations on the same values, so the same bits. Lanes whose mean anomaly is too
+// large to be used are marked and given 0.
 [[gnu::always_inline]] inline void reduce_lanes(Vec mean_anomaly_deg, Mask& usable, Vec& m,
                                                 Vec& flip) noexcept {
     using Turns = std::int32_t __attribute__((vector_size(8)));
@@ -443,7 +441,8 @@ struct Vec3 {
 };
 
 // Lanes with certified false carry stand-in values throughout.
-PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes& jd_lanes,
+PredicateEstimates estimate_all(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                const PredicateLanes& jd_lanes,
                                 const PredicateSuns& sun_lanes) noexcept {
     Lanes a_in, e_in, inclination_in, arg_perihelion_in, node_in, equinox_in, perihelion_in;
     Lanes sun_x, sun_y, sun_z;
@@ -464,7 +463,7 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     const Vec inclination_deg = from_lanes(inclination_in);
     const Vec arg_perihelion_deg = from_lanes(arg_perihelion_in);
     const Vec node_deg = from_lanes(node_in);
-    const Vec equinox = from_lanes(equinox_in);
+    const Vec equinoxes = from_lanes(equinox_in);
     Vec perihelion = from_lanes(perihelion_in);
     Vec jd = from_lanes(jd_lanes);
     Vec3 sun{from_lanes(sun_x), from_lanes(sun_y), from_lanes(sun_z)};
@@ -473,7 +472,7 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     Mask usable = (a >= MIN_AXIS) & (a <= MAX_AXIS) & (e >= 0.0) & (e <= MAX_ECCENTRICITY) &
                   (magnitude(inclination_deg) <= MAX_ANGLE_DEG) &
                   (magnitude(arg_perihelion_deg) <= MAX_ANGLE_DEG) &
-                  (magnitude(node_deg) <= MAX_ANGLE_DEG) & (equinox == ELEMENTS_EQUINOX_JD) &
+                  (magnitude(node_deg) <= MAX_ANGLE_DEG) & (equinoxes == equinox.jd()) &
                   (magnitude(perihelion) <= 1e300) & (jd >= FIRST_JD) & (jd <= LAST_JD);
     a = select(usable, a, splat(1.0));
     e = select(usable, e, splat(0.0));
@@ -487,14 +486,15 @@ PredicateEstimates estimate_all(const PredicateOrbits& el, const PredicateLanes&
     sun.z = select(usable, sun.z, splat(0.0));
     // The exact path's operations, lane by lane the same bits (square roots
     // are correctly rounded).
-    const Vec mean_motion = GAUSS_DEG_PER_DAY / (a * square_root(a));  // degrees per day
+    // mean_motion(a), degrees per day.
+    const Vec mean_motion = GAUSS_DEG_PER_DAY / (a * square_root(a));
     const Vec m1_deg = (jd - perihelion) * mean_motion;
     Vec m1;
     Vec flip1;
     reduce_lanes(m1_deg, usable, m1, flip1);
 
     // Perihelion and semi-latus directions, equatorial frame.
-    const Obliquity obliquity = elements_obliquity();
+    const Obliquity obliquity{equinox.sin_obliquity(), equinox.cos_obliquity()};
     Vec sin_node, cos_node, sin_incl, cos_incl, sin_arg, cos_arg;
     sin_cos(node, sin_node, cos_node);
     sin_cos(inclination, sin_incl, cos_incl);
@@ -635,14 +635,28 @@ bool exact_decision(const OrbitElements& el, double jd, Vector3 sun,
 
 }  // namespace
 
-PredicateEstimates estimate_elongation_cosines(const PredicateOrbits& el, const PredicateLanes& jd,
-                                               const PredicateSuns& sun) noexcept {
-    return estimate_all(el, jd, sun);
+PredicateEquinox::PredicateEquinox(double equinox_jd) noexcept : jd_(equinox_jd) {
+    const Obliquity obliquity = obliquity_at(equinox_jd);
+    sin_obliquity_ = obliquity.sin;
+    cos_obliquity_ = obliquity.cos;
 }
 
-PredicateDecisions elongations_at_least(const PredicateOrbits& el, const PredicateLanes& jd,
-                                        const PredicateSuns& sun, double min_elongation,
-                                        PredicateWork* work) noexcept {
+PredicateEstimates estimate_elongation_cosines(const PredicateEquinox& equinox,
+                                               const PredicateOrbits& el, const PredicateLanes& jd,
+                                               const PredicateSuns& sun) noexcept {
+    return estimate_all(equinox, el, jd, sun);
+}
+
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
+                                        double min_elongation) noexcept {
+    PredicateWork ignored;
+    return elongations_at_least(equinox, el, jd, sun, min_elongation, ignored);
+}
+
+PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
+                                        const PredicateLanes& jd, const PredicateSuns& sun,
+                                        double min_elongation, PredicateWork& work) noexcept {
     PredicateDecisions keep{};
     PredicateWork done;
     done.lanes = N;
@@ -654,11 +668,11 @@ PredicateDecisions elongations_at_least(const PredicateOrbits& el, const Predica
         bool estimate_needed = false;
         for (std::size_t lane = 0; lane < N; ++lane) {
             apart[lane] =
-                in_domain(el[lane], jd[lane]) && apart_from_the_earth(el[lane], sun[lane]);
+                in_domain(equinox, el[lane], jd[lane]) && apart_from_the_earth(el[lane], sun[lane]);
             estimate_needed = estimate_needed || !apart[lane];
         }
         const PredicateEstimates estimates =
-            estimate_needed ? estimate_all(el, jd, sun) : PredicateEstimates{};
+            estimate_needed ? estimate_all(equinox, el, jd, sun) : PredicateEstimates{};
         for (std::size_t lane = 0; lane < N; ++lane) {
             if (apart[lane]) {
                 keep[lane] = true;
@@ -673,7 +687,7 @@ PredicateDecisions elongations_at_least(const PredicateOrbits& el, const Predica
         }
     } else if (min_elongation <= 180.0) {
         const Thresholds limits = thresholds_for(min_elongation);
-        const PredicateEstimates estimates = estimate_elongation_cosines(el, jd, sun);
+        const PredicateEstimates estimates = estimate_all(equinox, el, jd, sun);
         for (std::size_t lane = 0; lane < N; ++lane) {
             const ElongationEstimate& x = estimates[lane];
             if (x.certified && x.cosine + x.bound < limits.keep_below) {
@@ -694,12 +708,10 @@ PredicateDecisions elongations_at_least(const PredicateOrbits& el, const Predica
             ++done.exact;
         }
     }
-    if (work != nullptr) {
-        work->lanes += done.lanes;
-        work->from_elements += done.from_elements;
-        work->certified += done.certified;
-        work->exact += done.exact;
-    }
+    work.lanes += done.lanes;
+    work.from_elements += done.from_elements;
+    work.certified += done.certified;
+    work.exact += done.exact;
     return keep;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/obliquity.hpp"
 #include "ephem/kepler.hpp"
 
 namespace ephem {
@@ -20,17 +21,6 @@ double clamp_cosine(double c) noexcept {
         return 1.0;
     }
     return c;
-}
-
-// Sine and cosine of the mean obliquity at an equinox.
-struct Obliquity {
-    double sin;
-    double cos;
-};
-
-Obliquity obliquity_at(double equinox_jd) noexcept {
-    const double obliquity = mean_obliquity(equinox_jd) * DEG_TO_RAD;
-    return {std::sin(obliquity), std::cos(obliquity)};
 }
 
 // Heliocentric equatorial position: x = r a_x sin(A_x + omega + v), the
@@ -73,10 +63,9 @@ struct OrbitSetUp {
 };
 
 OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
-    const double a = el.semimajor_axis;
     return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
                         el.inclination * DEG_TO_RAD, obliquity),
-            GAUSS_DEG_PER_DAY / (a * std::sqrt(a))};
+            mean_motion(el.semimajor_axis)};
 }
 
 // Mean anomaly at t, degrees.
@@ -94,15 +83,15 @@ struct OrbitPoint {
 // sqrt((1 + e) / (1 - e)), the factor between tan(E / 2) and tan(v / 2).
 double half_angle_factor(double e) noexcept { return std::sqrt((1.0 + e) / (1.0 - e)); }
 
-// The point of the orbit with eccentric anomaly ecc_deg (degrees); factor is
+// The point of the orbit with eccentric anomaly anomaly_deg (degrees); factor is
 // half_angle_factor(el.eccentricity).
 OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double factor,
-                       double ecc_deg) noexcept {
+                       double anomaly_deg) noexcept {
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
-    const double ecc = ecc_deg * DEG_TO_RAD;
-    const double v = 2.0 * std::atan(factor * std::tan(ecc / 2.0));
-    const double r = a * (1.0 - e * std::cos(ecc));
+    const double anomaly = anomaly_deg * DEG_TO_RAD;  // E, rad
+    const double v = 2.0 * std::atan(factor * std::tan(anomaly / 2.0));
+    const double r = a * (1.0 - e * std::cos(anomaly));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
                               r * plane.amplitude_y * std::sin(plane.phase_y + v),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "ephem/vector3.hpp"
 
 namespace ephem {
@@ -11,10 +13,6 @@ inline constexpr double GAUSS_DEG_PER_DAY = 0.9856076686;
 /// Light-time for one astronomical unit, days.
 inline constexpr double LIGHT_DAYS_PER_AU = 0.0057755183;
 
-/// Equinox of the catalogue's orbital elements: 0h on 2000 January 1, half a
-/// day before J2000.0.
-inline constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
-
 /// Heliocentric elliptic orbit.
 struct OrbitElements {
     double semimajor_axis;  ///< a, AU
@@ -25,6 +23,30 @@ struct OrbitElements {
     double equinox_jd;      ///< Julian Day of the equinox the angles refer to
     double perihelion_jd;   ///< T, Julian Day of perihelion passage
 };
+
+/// Mean daily motion on an elliptic orbit.
+///   semimajor_axis: a, AU
+///   returns:        degrees per day, GAUSS_DEG_PER_DAY / (a sqrt(a))
+/// Notes:
+///   1. A zero semimajor axis gives +infinity, a negative one not-a-number.
+inline double mean_motion(double semimajor_axis) noexcept {
+    const double a = semimajor_axis;
+    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+}
+
+/// Time of perihelion passage from the mean anomaly at an epoch.
+///   epoch_jd:         Julian Day of the epoch
+///   mean_anomaly_deg: M at the epoch, degrees
+///   semimajor_axis:   a, AU
+///   returns:          Julian Day, epoch_jd - mean_anomaly_deg / mean_motion(a)
+/// Notes:
+///   1. What OrbitElements.perihelion_jd takes from elements given, as orbit
+///      databases give them, with a mean anomaly at an epoch.
+///   2. A zero semimajor axis gives the epoch itself for any finite M.
+inline double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                                 double semimajor_axis) noexcept {
+    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
+}
 
 /// Position of a body at one instant. Equatorial and ecliptic frames are those
 /// of the orbit's equinox; "geometric" fields ignore light-time, "astrometric"
@@ -64,6 +86,8 @@ struct EphemerisResult {
 ///   3. Near opposition and conjunction the cosines of the elongation and the
 ///      phase angle are held to [-1, 1], so rounding cannot turn a valid
 ///      angle into not-a-number.
+///   4. The elements come first here and the instant first in elongation_at:
+///      both orders are the library's published interface and are kept.
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd) noexcept;
 
 /// As compute_ephemeris(el, jd), with the Sun supplied by the caller.
@@ -82,6 +106,9 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
 ///   el:      orbital elements
 ///   returns: degrees, 0 to 180, or not-a-number for an orbit outside the
 ///            elliptic domain; compute_ephemeris(el, jd).elongation
+/// Notes:
+///   1. The instant comes first here and second in compute_ephemeris: both
+///      orders are the library's published interface and are kept.
 double elongation_at(double jd, const OrbitElements& el) noexcept;
 
 /// One angle of a triangle from its three sides (law of cosines).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ephem/angles.hpp"
 #include "ephem/earth_series.hpp"
 
 namespace ephem {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ephem/calendar.hpp"
+#include "ephem/time_arguments.hpp"
 #include "ephem/vector3.hpp"
 
 namespace ephem {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 
 namespace ephem {
 
@@ -18,20 +18,18 @@ constexpr double START_STEP = 0.7853981633974483;  // pi / 4
 // without an undefined conversion.
 int whole_turns(double f) noexcept { return f < 2147483648.0 ? static_cast<int>(f) : INT_MIN; }
 
-// One bisection step: the value of M at ecc decides the side.
-double bisect(double ecc, double e, double m, double step) noexcept {
-    const double m1 = ecc - e * std::sin(ecc);
-    return m1 < m ? ecc + step : ecc - step;
-}
+// The mean anomaly of one turn in [0, pi] on which the bisection works.
+struct ReducedAnomaly {
+    double m;     // rad, 0 to pi for a mean anomaly of fewer than 2^31 turns
+    double flip;  // +1 or -1: E = flip * (the root for m)
+};
 
-double to_degrees(double ecc, double flip) noexcept { return ecc * RAD_TO_DEG * flip; }
-
-}  // namespace
-
+// Whole turns are removed keeping the sign, the rest brought into [0, 2 pi]
+// and folded onto [0, pi]: E - e sin E is odd in E. (The elongation
+// predicate repeats these operations lane by lane and relies on their bits.)
 ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
     double m = mean_anomaly_deg * DEG_TO_RAD;
 
-    // Remove whole turns, keeping the sign, then bring into [0, 2 pi].
     const double sign = m < 0.0 ? -1.0 : 1.0;
     const double f = std::fabs(m) / TWO_PI;
     m = (f - static_cast<double>(whole_turns(f))) * 2.0 * PI * sign;
@@ -39,7 +37,6 @@ ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
         m = m + TWO_PI;
     }
 
-    // The equation is odd in M and E: solve in [0, pi] and restore the sign.
     double flip = 1.0;
     if (m > PI) {
         flip = -1.0;
@@ -48,15 +45,25 @@ ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
     return {m, flip};
 }
 
+// One bisection step from the eccentric anomaly `anomaly` (rad): the value of
+// E - e sin E there decides the side. The elongation predicate's proof
+// bounds the rounding of exactly this step.
+double bisect(double anomaly, double e, double m, double step) noexcept {
+    const double m1 = anomaly - e * std::sin(anomaly);
+    return m1 < m ? anomaly + step : anomaly - step;
+}
+
+}  // namespace
+
 double eccentric_anomaly(double mean_anomaly_deg, double e) noexcept {
     const ReducedAnomaly reduced = reduce_mean_anomaly(mean_anomaly_deg);
-    double ecc = START;
+    double anomaly = START;
     double step = START_STEP;
     for (int i = 0; i < BISECTION_STEPS; ++i) {
-        ecc = bisect(ecc, e, reduced.m, step);
+        anomaly = bisect(anomaly, e, reduced.m, step);
         step = step * 0.5;
     }
-    return to_degrees(ecc, reduced.flip);
+    return anomaly * RAD_TO_DEG * reduced.flip;
 }
 
 }  // namespace ephem

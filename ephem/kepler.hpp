@@ -18,19 +18,4 @@ namespace ephem {
 ///      count is INT_MIN and the result, though finite, is meaningless.
 double eccentric_anomaly(double mean_anomaly_deg, double e) noexcept;
 
-/// The mean anomaly of one turn in [0, pi] on which eccentric_anomaly works.
-struct ReducedAnomaly {
-    double m;     ///< rad, 0 to pi for a mean anomaly of fewer than 2^31 turns
-    double flip;  ///< +1 or -1: E = flip * (the root for m)
-};
-
-/// The reduction with which eccentric_anomaly begins.
-///   mean_anomaly_deg: M, degrees, any sign
-///   returns:          m and flip; eccentric_anomaly returns
-///                     (the bisection's root for m) * RAD_TO_DEG * flip
-/// Notes:
-///   1. Whole turns are removed keeping the sign, the rest brought into
-///      [0, 2 pi] and folded onto [0, pi]: E - e sin E is odd in E.
-ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept;
-
 }  // namespace ephem

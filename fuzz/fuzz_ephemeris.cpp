@@ -23,9 +23,11 @@
 
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/kepler.hpp"
 #include "fuzz/check.hpp"
 
@@ -109,7 +111,7 @@ Lane lane_from(const std::uint8_t* bytes, bool raw) {
         d[2] = within(u[2], -360.0, 720.0);  // i, degrees
         d[3] = within(u[3], -360.0, 720.0);  // omega
         d[4] = within(u[4], -360.0, 720.0);  // Omega
-        d[5] = (u[5] & 1) != 0 ? ephem::ELEMENTS_EQUINOX_JD
+        d[5] = (u[5] & 1) != 0 ? elkard::ELEMENTS_EQUINOX_JD
                                : within(u[5], 2415020.5, 73050.0);  // 1900-2100
         d[6] = within(u[6], 2378496.5, 146100.0);  // T, 1800-2200
         d[7] = within(u[7], 2378496.5, 146100.0);  // jd
@@ -187,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Kepler's equation, for a few mean anomalies per lane.
     for (std::size_t i = 0; i < LANES; ++i) {
         const Lane& l = lanes[i];
-        for (const double mean_anomaly :
-             {l.el.semimajor_axis, l.el.inclination, (l.jd - l.el.perihelion_jd) * 0.9856076686}) {
+        const double at_jd = (l.jd - l.el.perihelion_jd) * ephem::mean_motion(l.el.semimajor_axis);
+        for (const double mean_anomaly : {l.el.semimajor_axis, l.el.inclination, at_jd}) {
             const double e = ephem::eccentric_anomaly(mean_anomaly, l.el.eccentricity);
             FUZZ_REQUIRE(std::isfinite(e));
             FUZZ_REQUIRE(std::fabs(e) <= 180.0);
@@ -208,13 +210,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         minimums[3 + 3 * i] = std::nextafter(exact[i], 1e300);
         minimums[4 + 3 * i] = std::nextafter(exact[i], -1e300);
     }
+    // Served fast: the first lane's equinox (often the catalogue's), any other
+    // equinox through the exact path.
+    const ephem::PredicateEquinox equinox(elements[0].equinox_jd);
     for (const double minimum : minimums) {
         const ephem::PredicateDecisions keep =
-            ephem::elongations_at_least(elements, instants, suns, minimum);
+            ephem::elongations_at_least(equinox, elements, instants, suns, minimum);
         for (std::size_t i = 0; i < LANES; ++i) FUZZ_REQUIRE(keep[i] == (exact[i] >= minimum));
     }
     const ephem::PredicateEstimates estimates =
-        ephem::estimate_elongation_cosines(elements, instants, suns);
+        ephem::estimate_elongation_cosines(equinox, elements, instants, suns);
     for (std::size_t i = 0; i < LANES; ++i) {
         if (!estimates[i].certified) continue;
         FUZZ_REQUIRE(!std::isnan(exact[i]));
@@ -235,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(keep[i] == elkard::keep_record(records[i], min_elongation));
             const double epoch = elkard::epoch_of(records[i]);
             FUZZ_REQUIRE(same_value(memory->at(epoch), ephem::sun_equatorial_rectangular(
-                                                          epoch, ephem::ELEMENTS_EQUINOX_JD)));
+                                                          epoch, elkard::ELEMENTS_EQUINOX_JD)));
         }
     }
     return 0;

@@ -23,16 +23,15 @@ struct DatabaseOrbit {
 };
 
 ephem::OrbitElements to_elements(const DatabaseOrbit& orbit) {
-    const double a = orbit.semimajor_axis;
-    const double mean_motion = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));  // degrees per day
     return {
-        .semimajor_axis = a,
+        .semimajor_axis = orbit.semimajor_axis,
         .eccentricity = orbit.eccentricity,
         .inclination = orbit.inclination,
         .arg_perihelion = orbit.arg_perihelion,
         .node = orbit.node,
-        .equinox_jd = ephem::ELEMENTS_EQUINOX_JD,
-        .perihelion_jd = orbit.epoch_jd - orbit.mean_anomaly / mean_motion,
+        .equinox_jd = ephem::julian_day(2000, 1, 1.0),
+        .perihelion_jd =
+            ephem::time_of_perihelion(orbit.epoch_jd, orbit.mean_anomaly, orbit.semimajor_axis),
     };
 }
 

@@ -18,17 +18,17 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // Eccentric anomaly, radians, for a mean anomaly m in [-pi, pi], by Newton's
 // method from Danby's start, which converges for every eccentricity below 1.
 double eccentric_anomaly(double m, double e) noexcept {
-    double ecc = m + 0.85 * e * (m < 0.0 ? -1.0 : 1.0);
+    double big_e = m + 0.85 * e * (m < 0.0 ? -1.0 : 1.0);
     // Each step doubles the correct digits; a step below 1e-15 rad leaves
     // only the last bit or two to settle.
     for (int step = 0; step < 60; ++step) {
-        const double correction = (ecc - e * std::sin(ecc) - m) / (1.0 - e * std::cos(ecc));
-        ecc -= correction;
+        const double correction = (big_e - e * std::sin(big_e) - m) / (1.0 - e * std::cos(big_e));
+        big_e -= correction;
         if (std::abs(correction) < 1e-15) {
             break;
         }
     }
-    return ecc;
+    return big_e;
 }
 
 // Heliocentric position of the record's asteroid, ICRS axes, AU, at
@@ -41,11 +41,11 @@ void asteroid_position(const RecordValues& v, double icrs_to_ecliptic[3][3],
     const double mean_motion = GAUSS_K / (a * std::sqrt(a));  // rad/day
     const double mean_anomaly =
         std::remainder(v.mean_anomaly * ERFA_DD2R + mean_motion * days_from_epoch, ERFA_D2PI);
-    const double ecc = eccentric_anomaly(mean_anomaly, e);
+    const double big_e = eccentric_anomaly(mean_anomaly, e);
 
     // In the orbit plane, x towards perihelion.
-    double in_plane[3] = {a * (std::cos(ecc) - e),
-                          a * std::sqrt((1.0 - e) * (1.0 + e)) * std::sin(ecc), 0.0};
+    double in_plane[3] = {a * (std::cos(big_e) - e),
+                          a * std::sqrt((1.0 - e) * (1.0 + e)) * std::sin(big_e), 0.0};
 
     // Orbit plane to ecliptic: Rz(-node) Rx(-inclination) Rz(-arg_perihelion),
     // ERFA's rotations turning the axes, hence the signs.

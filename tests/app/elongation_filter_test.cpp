@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "app/number_parse.hpp"
-#include "bench/whole_run/orbit_samples.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/time_arguments.hpp"
+#include "tests/stress/orbit_samples.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -159,8 +162,9 @@ TEST(OrbitOf, PerihelionFromEpochAndMeanMotion) {
     const double epoch = epoch_of(values);
     EXPECT_EQ(epoch, 2459800.5);  // 2022 Aug 9, 0h
     const ephem::OrbitElements el = orbit_of(values, epoch);
-    EXPECT_EQ(el.equinox_jd, ephem::ELEMENTS_EQUINOX_JD);
-    EXPECT_EQ(el.perihelion_jd, epoch - 90.0 / (ephem::GAUSS_DEG_PER_DAY / 8.0));
+    EXPECT_EQ(el.equinox_jd, ephem::julian_day(2000, 1, 1.0));
+    // A quarter of the period of 4^1.5 = 8 Gaussian years of 365.2568983 days.
+    EXPECT_NEAR(el.perihelion_jd, epoch - 2.0 * 365.2568983, 1e-6);
 }
 
 // Elongation from the Sun's vector and the body's light-time corrected
@@ -218,7 +222,7 @@ TEST(SunCache, GivesTheSunOfEachEpochExactly) {
     dates.insert(dates.end(), {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 2459800.5});
     for (const double jd : dates) {
         const ephem::Vector3 got = suns.at(jd);
-        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
+        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << jd;
     }
 }
@@ -288,10 +292,12 @@ TEST(KeepRecords, BatchesDecideAsSingleRecords) {
 
 // --- decisions at the edge ----------------------------------------------------
 //
-// Orbits where the predicate is least sure, each decided at its own exact
-// elongation (printed with %.17g and read back as -e reads it), one double
-// above and below, 1e-12 and 1e-9 degree above and below: every decision must
-// be the exact one, in every lane.
+// Orbits where the predicate is least sure, ordinary orbits over a few
+// synodic periods and elements that are not numbers, each decided at its own
+// exact elongation (printed with %.17g and read back as -e reads it), one
+// double above and below, 1e-12 and 1e-9 degree above and below, and at
+// fixed minimums from -1 to 200 degrees: every decision must be the exact
+// one, in every lane, whatever the other lanes hold.
 
 struct EdgeCase {
     std::string what;
@@ -303,18 +309,17 @@ constexpr double EPOCH_2022 = 2459800.5;  // 2022 Aug 9
 
 ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                        double mean_anomaly, double jd) {
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-    return {a, e, i, w, node, ephem::ELEMENTS_EQUINOX_JD, jd - mean_anomaly / n};
+    return {a, e, i, w, node, ELEMENTS_EQUINOX_JD, ephem::time_of_perihelion(jd, mean_anomaly, a)};
 }
 
 // A body at a heliocentric position, moving as the Earth does.
 EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
     const ephem::Vector3 before =
-        ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 after =
-        ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
-    return {what, bench::elements_from_state(position, v, jd), jd};
+    return {what, stress::elements_from_state(position, v, jd), jd};
 }
 
 // An orbit whose light-time subtraction jd - tau lies on the boundary between
@@ -339,8 +344,9 @@ EdgeCase light_time_on_a_boundary() {
 
 std::vector<EdgeCase> edge_cases() {
     constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     const ephem::Vector3 sun =
-        ephem::sun_equatorial_rectangular(EPOCH_2022, ephem::ELEMENTS_EQUINOX_JD);
+        ephem::sun_equatorial_rectangular(EPOCH_2022, ELEMENTS_EQUINOX_JD);
     const auto along_sun_line = [&](double k) {  // heliocentric: the Earth is -sun
         return ephem::Vector3{-sun.x * k, -sun.y * k, -sun.z * k};
     };
@@ -367,9 +373,9 @@ std::vector<EdgeCase> edge_cases() {
         {"e above 1", with_mean_anomaly(2.5, 1.2, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"negative e", with_mean_anomaly(2.5, -0.5, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"negative a",
-         {-1.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
+         {-1.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
          EPOCH_2022},
-        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ephem::ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
+        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
         {"huge angle", with_mean_anomaly(2.5, 0.1, 5.0, 1e20, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
         {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022),
          EPOCH_2022},
@@ -380,12 +386,45 @@ std::vector<EdgeCase> edge_cases() {
          {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0},
          EPOCH_2022},
     };
+    // Ordinary orbits over a few synodic periods.
+    const ephem::OrbitElements ordinary[] = {
+        with_mean_anomaly(2.3617, 0.0888, 7.142, 151.2, 103.81, 20.0, EPOCH_2022),
+        with_mean_anomaly(1.4581, 0.2227, 10.83, 178.9, 304.3, 250.0, EPOCH_2022),
+        with_mean_anomaly(5.2, 0.45, 162.0, 30.0, 200.0, 100.0, EPOCH_2022),
+        with_mean_anomaly(0.62, 0.3, 24.0, 300.0, 15.0, 10.0, EPOCH_2022),
+        with_mean_anomaly(3.0, 0.0, 35.0, 0.0, 60.0, 45.0, EPOCH_2022),
+    };
+    for (const ephem::OrbitElements& el : ordinary) {
+        for (int k = 0; k < 8; ++k) {
+            const double jd = EPOCH_2022 - 1500.0 + 385.25 * k;
+            cases.push_back({"ordinary orbit at " + std::to_string(jd), el, jd});
+        }
+    }
+    // Values that are not numbers, field by field, and in the date.
+    for (const double value : {NaN, INF, -INF}) {
+        const std::string which = std::isnan(value) ? "not a number" : "infinite";
+        for (const auto& [name, field] :
+             {std::pair{"a", &ephem::OrbitElements::semimajor_axis},
+              std::pair{"e", &ephem::OrbitElements::eccentricity},
+              std::pair{"i", &ephem::OrbitElements::inclination},
+              std::pair{"equinox", &ephem::OrbitElements::equinox_jd},
+              std::pair{"T", &ephem::OrbitElements::perihelion_jd}}) {
+            EdgeCase c = cases.front();
+            c.el.*field = value;
+            c.what = std::string(name) + " " + which;
+            cases.push_back(c);
+        }
+        EdgeCase c = cases.front();
+        c.jd = value;
+        c.what = "date " + which;
+        cases.push_back(c);
+    }
     // Close approaches down to 1e-5 AU, built from a position and a velocity.
-    bench::Random random{11};
+    stress::Random random{11};
     for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
         for (int k = 0; k < 3; ++k) {
-            const bench::OrbitAt o =
-                bench::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            const stress::OrbitAt o =
+                stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
             cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd});
         }
     }
@@ -402,12 +441,15 @@ double as_typed(double minimum) {
 TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
     constexpr double INF = std::numeric_limits<double>::infinity();
     const std::vector<EdgeCase> cases = edge_cases();
+    const ephem::PredicateEquinox j2000(ephem::J2000_JD);
     ephem::PredicateWork work;
+    ephem::PredicateWork j2000_work;
     int edges = 0;
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const double x = ephem::elongation_at(cases[c].jd, cases[c].el);
-        std::vector<double> minimums = {
-            0.0, -0.0, 1e-300, 90.0, 180.0, 200.0, std::numeric_limits<double>::quiet_NaN()};
+        std::vector<double> minimums = {-1.0,  0.0,   -0.0,  1e-300, 30.0,
+                                        90.0,  179.9, 180.0, 181.0,  200.0,
+                                        std::numeric_limits<double>::quiet_NaN()};
         if (!std::isnan(x)) {
             ASSERT_EQ(as_typed(x), x);
             minimums.insert(minimums.end(),
@@ -428,12 +470,17 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
                 exact[i] = ephem::elongation_at(other.jd, other.el);
             }
             for (const double minimum : minimums) {
-                const ephem::PredicateDecisions keep =
-                    ephem::elongations_at_least(el, jd, sun, minimum, &work);
-                for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
-                    ASSERT_EQ(keep[i], exact[i] >= minimum)
-                        << cases[(c + cases.size() + i - lane) % cases.size()].what << " at "
-                        << minimum << " (elongation " << exact[i] << ")";
+                // The catalogue's equinox served fast, and then J2000.0's.
+                for (const ephem::PredicateEquinox* equinox : {&stress::ELEMENTS_EQUINOX, &j2000}) {
+                    const ephem::PredicateDecisions keep =
+                        ephem::elongations_at_least(*equinox, el, jd, sun, minimum,
+                                                    equinox == &j2000 ? j2000_work : work);
+                    for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
+                        ASSERT_EQ(keep[i], exact[i] >= minimum)
+                            << cases[(c + cases.size() + i - lane) % cases.size()].what << " at "
+                            << minimum << " (elongation " << exact[i] << ", equinox "
+                            << equinox->jd() << " served)";
+                    }
                 }
                 ++edges;
             }
@@ -442,6 +489,7 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
     // The edges were decided exactly, much of the rest by the estimate.
     EXPECT_GT(work.exact, 0u);
     EXPECT_GT(work.certified, work.lanes / 4);
+    EXPECT_GT(j2000_work.certified, 0u);  // the orbit referred to J2000.0
     EXPECT_GT(edges, 1000);
 }
 
@@ -456,18 +504,39 @@ TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
         el.fill(c.el);
         jd.fill(c.jd);
         sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
-        const ephem::ElongationEstimate x = ephem::estimate_elongation_cosines(el, jd, sun)[0];
+        const ephem::ElongationEstimate x =
+            ephem::estimate_elongation_cosines(stress::ELEMENTS_EQUINOX, el, jd, sun)[0];
         const bool outside = c.what.find("above") != std::string::npos ||
                              c.what.find("e exactly 1") != std::string::npos ||
                              c.what.find("negative") != std::string::npos ||
                              c.what.find("zero a") != std::string::npos ||
                              c.what.find("huge") != std::string::npos ||
                              c.what.find("infinite") != std::string::npos ||
+                             c.what.find("not a number") != std::string::npos ||
                              c.what.find("far epoch") != std::string::npos ||
                              c.what.find("equinox") != std::string::npos ||
                              c.what.find("boundary") != std::string::npos;
         if (outside) {
             EXPECT_FALSE(x.certified) << c.what;
+            if (c.what == "another equinox") {
+                // Served fast once the caller sets that equinox up.
+                const ephem::PredicateEquinox own(c.el.equinox_jd);
+                const ephem::ElongationEstimate y =
+                    ephem::estimate_elongation_cosines(own, el, jd, sun)[0];
+                ASSERT_TRUE(y.certified);
+                const double exact = std::cos(ephem::elongation_at(c.jd, c.el) * ephem::DEG_TO_RAD);
+                EXPECT_LE(std::fabs(y.cosine - exact), y.bound / 4);
+                // And the catalogue's equinox is then another one.
+                const EdgeCase ceres = edge_cases().front();
+                ephem::PredicateOrbits ceres_el;
+                ephem::PredicateLanes ceres_jd;
+                ephem::PredicateSuns ceres_sun;
+                ceres_el.fill(ceres.el);
+                ceres_jd.fill(ceres.jd);
+                ceres_sun.fill(ephem::sun_equatorial_rectangular(ceres.jd, ceres.el.equinox_jd));
+                EXPECT_FALSE(ephem::estimate_elongation_cosines(own, ceres_el, ceres_jd,
+                                                                ceres_sun)[0].certified);
+            }
             continue;
         }
         ASSERT_TRUE(x.certified) << c.what;

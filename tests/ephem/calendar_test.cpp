@@ -1,6 +1,8 @@
 // Julian Days against published dates and the calendar's own rules; the
 // integer part and the angle normalisations against hand-worked values.
 #include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/time_arguments.hpp"
 
 #include <gtest/gtest.h>
 

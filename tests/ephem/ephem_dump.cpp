@@ -9,16 +9,19 @@
 #include <cstdio>
 #include <limits>
 
+#include "ephem/angles.hpp"
 #include "ephem/calendar.hpp"
 #include "ephem/earth_series.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/kepler.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;  // the tool's catalogue's equinox
 
 // Every bit of a number counts; not-a-number is printed as one token, since
 // its sign and payload carry no result.
@@ -98,7 +101,7 @@ void dump_sun() {
         put("sun_equatorial_rectangular(J2000)",
             ephem::sun_equatorial_rectangular(jd, ephem::J2000_JD));
         put("sun_equatorial_rectangular(elements)",
-            ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD));
+            ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD));
     }
 }
 
@@ -117,7 +120,6 @@ void dump_kepler() {
 }
 
 void dump_ephemeris() {
-    using ephem::ELEMENTS_EQUINOX_JD;
     using ephem::OrbitElements;
     const double epoch = 2459800.5;
     const OrbitElements orbits[] = {

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "ephem/angles.hpp"
 #include "ephem/calendar.hpp"
-#include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace {
 
 using ephem::compute_ephemeris;
 using ephem::DEG_TO_RAD;
-using ephem::ELEMENTS_EQUINOX_JD;
 using ephem::EphemerisResult;
 using ephem::OrbitElements;
 using ephem::RAD_TO_DEG;
@@ -30,6 +30,8 @@ using ephem::Vector3;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
+// The equinox of the tool's catalogue, 0h on 2000 January 1.
+constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
 
 // --- vectors, computed the long way round --------------------------------
 
@@ -57,8 +59,8 @@ Vector3 helio_ecliptic(const EphemerisResult& r) {
 // Elements as an orbit catalogue gives them: mean anomaly at an epoch.
 OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                 double mean_anomaly, double epoch_jd) {
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-    return OrbitElements{a, e, i, w, node, ELEMENTS_EQUINOX_JD, epoch_jd - mean_anomaly / n};
+    const double perihelion_jd = ephem::time_of_perihelion(epoch_jd, mean_anomaly, a);
+    return OrbitElements{a, e, i, w, node, ELEMENTS_EQUINOX_JD, perihelion_jd};
 }
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
@@ -252,6 +254,39 @@ TEST(ComputeEphemeris, GivenSunGivesTheSameBits) {
     }
 }
 
+// --- elements from a mean anomaly at an epoch ------------------------------
+
+TEST(TimeOfPerihelion, FollowsKeplersThirdLaw) {
+    // The Gaussian year, 360 / k = 365.2568983 days, is the period at 1 AU;
+    // at a AU it is a^1.5 of them, and a mean anomaly M puts perihelion
+    // M / 360 of a period before the epoch.
+    constexpr double GAUSSIAN_YEAR = 365.2568983;
+    struct Case {
+        double a;
+        double mean_anomaly;
+        double days_before;
+    };
+    const Case cases[] = {
+        {1.0, 360.0, GAUSSIAN_YEAR},
+        {4.0, 90.0, 2.0 * GAUSSIAN_YEAR},
+        {0.25, 180.0, GAUSSIAN_YEAR / 16},
+        {9.0, -36.0, -2.7 * GAUSSIAN_YEAR},
+        {2.76661904, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ephem::time_of_perihelion(EPOCH, c.mean_anomaly, c.a), EPOCH - c.days_before,
+                    1e-6)
+            << "a " << c.a << " M " << c.mean_anomaly;
+        EXPECT_NEAR(ephem::mean_motion(c.a) * std::pow(c.a, 1.5), 360.0 / GAUSSIAN_YEAR, 1e-10)
+            << "a " << c.a;
+    }
+    // No semimajor axis: an infinite mean motion and the epoch itself; a
+    // negative one: not a number.
+    EXPECT_EQ(ephem::mean_motion(0.0), INF);
+    EXPECT_EQ(ephem::time_of_perihelion(EPOCH, 10.0, 0.0), EPOCH);
+    EXPECT_TRUE(std::isnan(ephem::time_of_perihelion(EPOCH, 10.0, -1.0)));
+}
+
 // --- degenerate orbits ---------------------------------------------------
 
 TEST(ComputeEphemeris, ZeroSemimajorAxisPutsTheBodyAtTheSun) {
@@ -392,63 +427,6 @@ TEST(ComputeEphemeris, AsteroidAtExactOppositionOrConjunctionKeepsItsElongation)
             << c.what << ": the fixture no longer reaches the fault";
         EXPECT_EQ(r.elongation, c.elongation) << c.what;
         EXPECT_LT(r.phase_angle, 1e-5) << c.what;
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The predicate decides every lane exactly as the single ephemeris does, for
-// mixed orbits, dates, equinoxes and degenerate elements side by side, at
-// minimums on and around their elongations.
-TEST(ElongationsAtLeast, EachLaneIsTheSingleEphemerisDecision) {
-    std::vector<std::pair<OrbitElements, double>> cases;  // elements, date
-    for (const Sample& sample : samples()) {
-        for (double jd : sample_dates()) cases.emplace_back(sample.el, jd);
-    }
-    OrbitElements odd = samples().front().el;
-    const double odd_values[] = {0.0, -1.0, NaN, INF, -INF, 1.5, 1e300};
-    for (double value : odd_values) {
-        for (double OrbitElements::*field :
-             {&OrbitElements::semimajor_axis, &OrbitElements::eccentricity,
-              &OrbitElements::inclination, &OrbitElements::node, &OrbitElements::equinox_jd,
-              &OrbitElements::perihelion_jd}) {
-            OrbitElements el = odd;
-            el.*field = value;
-            cases.emplace_back(el, EPOCH);
-        }
-        cases.emplace_back(odd, value);
-    }
-
-    constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
-    for (std::size_t first = 0; first < cases.size(); first += LANES - 1) {
-        ephem::PredicateOrbits el{};
-        ephem::PredicateLanes jd{};
-        ephem::PredicateSuns sun{};
-        ephem::PredicateLanes exact{};
-        for (std::size_t lane = 0; lane < LANES; ++lane) {
-            const auto& c = cases[(first + lane) % cases.size()];
-            el[lane] = c.first;
-            jd[lane] = c.second;
-            sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
-            exact[lane] = compute_ephemeris(el[lane], jd[lane]).elongation;
-        }
-        std::vector<double> minimums = {-1.0, 0.0, 1e-300, 30.0, 90.0, 179.9, 180.0, 181.0, NaN};
-        for (double x : exact) {
-            if (!std::isnan(x))
-                minimums.insert(minimums.end(),
-                                {x, std::nextafter(x, INF), std::nextafter(x, -INF)});
-        }
-        for (const double minimum : minimums) {
-            const ephem::PredicateDecisions keep =
-                ephem::elongations_at_least(el, jd, sun, minimum);
-            for (std::size_t lane = 0; lane < LANES; ++lane) {
-                ASSERT_EQ(keep[lane], exact[lane] >= minimum)
-                    << "case " << (first + lane) % cases.size() << " lane " << lane << " at "
-                    << minimum;
-            }
-        }
     }
 }
 

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/time_arguments.hpp"
 
 namespace {
 

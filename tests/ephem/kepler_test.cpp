@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 
 namespace {
 
@@ -50,11 +50,51 @@ TEST(EccentricAnomaly, SolvesKeplersEquation) {
     }
 }
 
+// Eccentricities near 1 and small mean anomalies, where the slope 1 - e cos E
+// of the equation nearly vanishes at the root and a solver that stops early
+// or steps on the wrong side shows: the equation holds in long double to the
+// rounding of the last steps.
+TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
+    struct Case {
+        double mean_anomaly;
+        double e;
+    };
+    const Case cases[] = {
+        {-3.6632543152096559, 0.9999847412109375},
+        {3.6632543152096559, 0.9999847412109375},
+        {1e-3, 0.9999999},
+        {-1e-6, 0.999999999},
+        {0.25, 0.99999},
+        {359.9, 0.9999},
+        {-179.999, 0.999999},
+        {1e-9, 0.9999847412109375},
+    };
+    for (const Case& c : cases) {
+        const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
+        const long double anomaly = static_cast<long double>(big_e * ephem::DEG_TO_RAD);
+        const long double m = std::remainder(static_cast<long double>(c.mean_anomaly), 360.0L) *
+                              static_cast<long double>(ephem::DEG_TO_RAD);
+        const long double residual = anomaly - c.e * std::sin(anomaly) - m;
+        // 8u for the step's value, 3u for the last steps and the degrees.
+        EXPECT_LT(std::fabs(residual), 11 * 0x1p-53L) << "M " << c.mean_anomaly << " e " << c.e;
+        EXPECT_EQ(big_e < 0.0, m < 0.0L) << "M " << c.mean_anomaly << " e " << c.e;
+    }
+}
+
 TEST(EccentricAnomaly, IsOddInTheMeanAnomaly) {
     const double anomalies[] = {1.0, 45.0, 90.0, 135.0, 179.0};
     for (double m : anomalies) {
         EXPECT_NEAR(eccentric_anomaly(-m, 0.5), -eccentric_anomaly(m, 0.5), 1e-12) << m;
     }
+}
+
+TEST(EccentricAnomaly, ATieStepsDown) {
+    // M = 90 degrees with e = 0 is exactly the start, pi/2: the first step
+    // finds M1 = m and goes down, and every later one goes up towards it, so
+    // the result ends just below 90 (a tie stepping up would end just above).
+    const double big_e = eccentric_anomaly(90.0, 0.0);
+    EXPECT_LT(big_e, 90.0);
+    EXPECT_GT(big_e, 90.0 - 1e-13);
 }
 
 TEST(EccentricAnomaly, WholeTurnsLeaveTheSameResult) {
@@ -66,8 +106,9 @@ TEST(EccentricAnomaly, WholeTurnsLeaveTheSameResult) {
 }
 
 TEST(EccentricAnomaly, StaysFiniteForNonNumericInput) {
-    // Every halving steps down: the result is E's least value, pi * 2^-54 rad,
-    // with the sign the reduction leaves.
+    // Every halving steps down: the result is E's least value, pi * 2^-54 rad
+    // = 180 * 2^-54 degree after exactly 53 halvings, with the sign the
+    // reduction leaves.
     struct Case {
         double mean_anomaly;
         double e;
@@ -79,8 +120,7 @@ TEST(EccentricAnomaly, StaysFiniteForNonNumericInput) {
     };
     for (const Case& c : cases) {
         const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
-        EXPECT_LT(std::fabs(big_e), 1e-13) << c.mean_anomaly << ' ' << c.e;
-        EXPECT_NE(big_e, 0.0);
+        EXPECT_DOUBLE_EQ(std::fabs(big_e), 180.0 * 0x1p-54) << c.mean_anomaly << ' ' << c.e;
         EXPECT_EQ(big_e > 0.0, c.positive) << c.mean_anomaly << ' ' << c.e;
     }
 }

@@ -1,8 +1,10 @@
 // What the elongation predicate's proof assumes of the C library (see
-// ephem/elongation_predicate.cpp: the exact bisection's steps, E in [0, pi]):
-// on [-0.5, 3.5] its double sine is within 4u = 2^-51 of the true sine. Checked here against the long double sine, whose own error
-// (64-bit significand) is some two thousand times smaller, on a few million
-// arguments: whatever library a build links, glibc or the Windows runtime.
+// ephem/elongation_predicate.cpp: the exact bisection's steps, E in (0, pi)):
+// its double sine is within 4u = 2^-51 of the true sine there. Checked on
+// [-0.5, 3.5], a margin on either side, against the long double sine, whose
+// own error (64-bit significand) is some two thousand times smaller, on a
+// few million arguments: whatever library a build links, glibc or the
+// Windows runtime.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr double LOW = -0.5;  // the range the proof needs
+constexpr double LOW = -0.5;  // the proof's (0, pi) with a margin
 constexpr double HIGH = 3.5;
 constexpr long double BOUND = 0x1p-51L;  // 4u, u = 2^-53
 

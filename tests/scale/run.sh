@@ -34,7 +34,7 @@ build="${ELKARD_SCALE_BUILD:-$root/build/scale}"
 cmake -S "$root/tests/scale" -B "$build" >/dev/null
 cmake --build "$build" -j8 >/dev/null
 elkard="$build/elkard/elkard"
-make_database="$build/whole_run/make_database"
+make_database="$build/tools/make_database"
 count_kept="$build/count_kept"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/elkard-scale.XXXXXX")"

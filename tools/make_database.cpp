@@ -17,8 +17,9 @@
 
 namespace {
 
-// The mean anomaly's whole field: three integer places and six decimals.
-constexpr std::size_t MEAN_ANOMALY_FIELD = 115;
+// The mean anomaly's whole field, three integer places and six decimals, of
+// which the tool reads the first eight characters.
+constexpr std::size_t MEAN_ANOMALY_FIELD = elkard::record_field::MEAN_ANOMALY.offset;
 constexpr std::size_t MEAN_ANOMALY_FIELD_WIDTH = 10;
 constexpr double SHIFT_PER_COPY_DEG = 7.3;  // not a divisor of 360
 

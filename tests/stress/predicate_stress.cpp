@@ -1,5 +1,5 @@
-// Stress test of the elongation predicate (not part of the test run): every
-// decision of ephem::elongations_at_least must be the exact one,
+// Stress test of the elongation predicate (the test run has a short form):
+// every decision of ephem::elongations_at_least must be the exact one,
 // elongation_at(jd, el) >= min.
 //
 //   predicate_stress [pairs [database [threads]]]
@@ -32,10 +32,11 @@
 
 #include "app/catalogue_format.hpp"
 #include "app/elongation_filter.hpp"
-#include "bench/whole_run/orbit_samples.hpp"
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elongation_estimate.hpp"
+#include "tests/stress/orbit_samples.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct Batch {
 // The estimates against the exact cosines.
 void check_estimates(const Batch& b, Tally& tally) {
     const ephem::PredicateEstimates estimates =
-        ephem::estimate_elongation_cosines(b.el, b.jd, b.sun);
+        ephem::estimate_elongation_cosines(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         if (!estimates[lane].certified) continue;
         const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
@@ -93,8 +94,8 @@ void check_estimates(const Batch& b, Tally& tally) {
 
 // One call of the predicate, every lane checked.
 void decide(const Batch& b, double minimum, Tally& tally) {
-    const ephem::PredicateDecisions keep =
-        ephem::elongations_at_least(b.el, b.jd, b.sun, minimum, &tally.work);
+    const ephem::PredicateDecisions keep = ephem::elongations_at_least(
+        elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, tally.work);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         ++tally.pairs;
         if (keep[lane] != (b.elongation[lane] >= minimum)) {
@@ -112,23 +113,23 @@ void decide(const Batch& b, double minimum, Tally& tally) {
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
-    elkard::bench::Random random{seed};
+    elkard::stress::Random random{seed};
     Tally tally;
     Batch b;
     while (tally.pairs < pairs) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             const std::uint64_t kind = random.next() % 8;
-            elkard::bench::OrbitAt o;
+            elkard::stress::OrbitAt o;
             if (kind < 2) {
-                o = elkard::bench::random_orbit_outside(random);
+                o = elkard::stress::random_orbit_outside(random);
             } else if (kind == 2) {
                 const double jd =
-                    std::floor(random.within(elkard::bench::FIRST_JD, elkard::bench::LAST_JD)) +
+                    std::floor(random.within(elkard::stress::FIRST_JD, elkard::stress::LAST_JD)) +
                     0.5;
-                o = elkard::bench::close_approach(random, jd,
-                                                  std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
+                o = elkard::stress::close_approach(random, jd,
+                                                   std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
             } else {
-                o = elkard::bench::random_orbit_in_domain(random);
+                o = elkard::stress::random_orbit_in_domain(random);
             }
             b.el[lane] = o.el;
             b.jd[lane] = o.jd;

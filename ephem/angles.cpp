@@ -1,4 +1,4 @@
-#include "ephem/calendar.hpp"
+#include "ephem/angles.hpp"
 
 #include <cmath>
 

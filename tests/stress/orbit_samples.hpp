@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <limits>
 
-#include "ephem/calendar.hpp"
+#include "app/elongation_filter.hpp"
+#include "ephem/angles.hpp"
+#include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/time_arguments.hpp"
 
-namespace elkard::bench {
+namespace elkard::stress {
+
+// The catalogue's equinox, set up for the elongation predicate.
+inline const ephem::PredicateEquinox ELEMENTS_EQUINOX{ELEMENTS_EQUINOX_JD};
 
 // splitmix64: small, fast and good enough to spread the inputs.
 struct Random {
@@ -38,7 +44,7 @@ inline constexpr double LAST_JD = 2488069.5;   // 2100
 // Elements in the catalogue's frame from a heliocentric equatorial position
 // (AU) and velocity (AU per day) at jd.
 inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3 v, double jd) {
-    const double obliquity = ephem::mean_obliquity(ephem::ELEMENTS_EQUINOX_JD) * ephem::DEG_TO_RAD;
+    const double obliquity = ephem::mean_obliquity(ELEMENTS_EQUINOX_JD) * ephem::DEG_TO_RAD;
     const double c = std::cos(obliquity);
     const double s = std::sin(obliquity);
     const auto to_ecliptic = [&](ephem::Vector3 w) {
@@ -67,28 +73,25 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
     const ephem::Vector3 normal_in_plane =
         cross(ephem::Vector3{h.x / hn, h.y / hn, h.z / hn}, to_node);
     const double arg_perihelion = std::atan2(dot(ev, normal_in_plane), dot(ev, to_node));
-    const double cos_ecc = (1.0 - r / a) / e;
-    const double sin_ecc = dot(p, v) / (e * std::sqrt(mu * a));
-    const double ecc = std::atan2(sin_ecc, cos_ecc);
-    const double mean_anomaly = (ecc - e * std::sin(ecc)) * ephem::RAD_TO_DEG;
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+    const double cos_anomaly = (1.0 - r / a) / e;  // of the eccentric anomaly E
+    const double sin_anomaly = dot(p, v) / (e * std::sqrt(mu * a));
+    const double anomaly = std::atan2(sin_anomaly, cos_anomaly);
+    const double mean_anomaly = (anomaly - e * std::sin(anomaly)) * ephem::RAD_TO_DEG;
     return {a,
             e,
             inclination * ephem::RAD_TO_DEG,
             arg_perihelion * ephem::RAD_TO_DEG,
             node * ephem::RAD_TO_DEG,
-            ephem::ELEMENTS_EQUINOX_JD,
-            jd - mean_anomaly / n};
+            ELEMENTS_EQUINOX_JD,
+            ephem::time_of_perihelion(jd, mean_anomaly, a)};
 }
 
 // A body `distance` AU from the Earth at jd (in a random direction), moving
 // with the Earth's velocity changed by up to `relative_speed` AU per day.
 inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
-    const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ephem::ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 before =
-        ephem::sun_equatorial_rectangular(jd - 0.5, ephem::ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 after =
-        ephem::sun_equatorial_rectangular(jd + 0.5, ephem::ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
+    const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
     const auto direction = [&] {
         const double z = random.within(-1.0, 1.0);
         const double angle = random.within(0.0, ephem::TWO_PI);
@@ -134,9 +137,8 @@ inline OrbitAt random_orbit_in_domain(Random& random) {
             break;
     }
     const double mean_anomaly = random_angle(random);
-    const double n = ephem::GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
     return {{a, e, random_angle(random), random_angle(random), random_angle(random),
-             ephem::ELEMENTS_EQUINOX_JD, jd - mean_anomaly / n},
+             ELEMENTS_EQUINOX_JD, ephem::time_of_perihelion(jd, mean_anomaly, a)},
             jd};
 }
 
@@ -186,4 +188,4 @@ inline OrbitAt random_orbit_outside(Random& random) {
     return o;
 }
 
-}  // namespace elkard::bench
+}  // namespace elkard::stress
