@@ -496,16 +496,20 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
 // Where the estimate cannot prove its side it says so: the light-time on a
 // boundary and every orbit outside the domain are not certified, and where it
 // is certified the exact cosine lies within the bound.
+// The estimate for a case held in every lane, with the equinox set up.
+ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, const EdgeCase& c) {
+    ephem::PredicateOrbits el;
+    ephem::PredicateLanes jd;
+    ephem::PredicateSuns sun;
+    el.fill(c.el);
+    jd.fill(c.jd);
+    sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
+    return ephem::estimate_elongation_cosines(equinox, el, jd, sun)[0];
+}
+
 TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
     for (const EdgeCase& c : edge_cases()) {
-        ephem::PredicateOrbits el;
-        ephem::PredicateLanes jd;
-        ephem::PredicateSuns sun;
-        el.fill(c.el);
-        jd.fill(c.jd);
-        sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
-        const ephem::ElongationEstimate x =
-            ephem::estimate_elongation_cosines(stress::ELEMENTS_EQUINOX, el, jd, sun)[0];
+        const ephem::ElongationEstimate x = estimate_of(stress::ELEMENTS_EQUINOX, c);
         const bool outside = c.what.find("above") != std::string::npos ||
                              c.what.find("e exactly 1") != std::string::npos ||
                              c.what.find("negative") != std::string::npos ||
@@ -521,21 +525,12 @@ TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
             if (c.what == "another equinox") {
                 // Served fast once the caller sets that equinox up.
                 const ephem::PredicateEquinox own(c.el.equinox_jd);
-                const ephem::ElongationEstimate y =
-                    ephem::estimate_elongation_cosines(own, el, jd, sun)[0];
+                const ephem::ElongationEstimate y = estimate_of(own, c);
                 ASSERT_TRUE(y.certified);
                 const double exact = std::cos(ephem::elongation_at(c.jd, c.el) * ephem::DEG_TO_RAD);
                 EXPECT_LE(std::fabs(y.cosine - exact), y.bound / 4);
                 // And the catalogue's equinox is then another one.
-                const EdgeCase ceres = edge_cases().front();
-                ephem::PredicateOrbits ceres_el;
-                ephem::PredicateLanes ceres_jd;
-                ephem::PredicateSuns ceres_sun;
-                ceres_el.fill(ceres.el);
-                ceres_jd.fill(ceres.jd);
-                ceres_sun.fill(ephem::sun_equatorial_rectangular(ceres.jd, ceres.el.equinox_jd));
-                EXPECT_FALSE(ephem::estimate_elongation_cosines(own, ceres_el, ceres_jd,
-                                                                ceres_sun)[0].certified);
+                EXPECT_FALSE(estimate_of(own, edge_cases().front()).certified);
             }
             continue;
         }
