@@ -24,7 +24,8 @@
 // every lane outside the domain, goes to compute_ephemeris itself.
 //
 // Domain (anything else: exact path). All inputs finite; equinox_jd that
-// of the caller's PredicateEquinox (whose obliquity all lanes share);
+// of the caller's PredicateEquinox (whose obliquity all lanes share, and
+// whose sine and cosine are numbers);
 // 0.3 <= a <= 2000 AU; 0 <= e <= 0.995; |i|, |omega|, |Omega| <= 3600 degrees; jd within 1900-2100;
 // both mean anomalies of at most 1e7 degrees, reduced into [0, pi]; each
 // Kepler estimate with a proved slope (below); the light-time instant proved
@@ -639,6 +640,12 @@ PredicateEquinox::PredicateEquinox(double equinox_jd) noexcept : jd_(equinox_jd)
     const Obliquity obliquity = obliquity_at(equinox_jd);
     sin_obliquity_ = obliquity.sin;
     cos_obliquity_ = obliquity.cos;
+    // So far from J2000.0 that the obliquity's polynomial overflows, the
+    // exact path's every position and elongation are not a number, which
+    // nothing in the domain would see: such an equinox serves no orbit.
+    if (!std::isfinite(sin_obliquity_) || !std::isfinite(cos_obliquity_)) {
+        jd_ = std::numeric_limits<double>::quiet_NaN();
+    }
 }
 
 PredicateEstimates estimate_elongation_cosines(const PredicateEquinox& equinox,

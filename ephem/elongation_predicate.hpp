@@ -20,10 +20,12 @@ using PredicateDecisions = std::array<bool, PREDICATE_BATCH>;
 /// needs of that equinox, computed once.
 class PredicateEquinox {
    public:
-    /// equinox_jd: Julian Day of the equinox (any; not-a-number serves none)
+    /// equinox_jd: Julian Day of the equinox (any; one that is not a number,
+    ///             or so far off that its obliquity is not a number, serves
+    ///             none: every orbit then takes the exact path)
     explicit PredicateEquinox(double equinox_jd) noexcept;
 
-    /// The equinox, Julian Day.
+    /// The equinox served, Julian Day (not a number when it serves none).
     [[nodiscard]] double jd() const noexcept { return jd_; }
     /// Sine and cosine of the mean obliquity at jd(), the bits
     /// compute_ephemeris forms.

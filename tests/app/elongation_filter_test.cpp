@@ -541,6 +541,30 @@ TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
     }
 }
 
+// An equinox so far off that its obliquity overflows makes the exact
+// elongation not a number even for an orbit that keeps well clear of the
+// Earth (the fuzzer's find: such an orbit must not be kept from its
+// elements alone).
+TEST(ElongationsAtLeast, AnEquinoxWithoutAnObliquityServesNone) {
+    for (const double far : {1e93, -1e93, 1e300}) {
+        const ephem::OrbitElements el{2.77, 0.08, 10.6, 73.0, 80.3, far,
+                                      ephem::time_of_perihelion(EPOCH_2022, 120.0, 2.77)};
+        ASSERT_TRUE(std::isnan(ephem::elongation_at(EPOCH_2022, el))) << far;
+        const ephem::PredicateEquinox equinox(far);
+        ephem::PredicateOrbits lanes;
+        ephem::PredicateLanes jd;
+        ephem::PredicateSuns sun;
+        lanes.fill(el);
+        jd.fill(EPOCH_2022);
+        sun.fill(ephem::sun_equatorial_rectangular(EPOCH_2022, far));
+        for (const double minimum : {-1.0, 0.0, 30.0}) {
+            const ephem::PredicateDecisions keep =
+                ephem::elongations_at_least(equinox, lanes, jd, sun, minimum);
+            for (const bool k : keep) EXPECT_FALSE(k) << far << " " << minimum;
+        }
+    }
+}
+
 // The filter in whole runs of the tool.
 struct FilterRun {
     int exit_status;
