@@ -403,7 +403,7 @@ bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double 
            finite_within(el.inclination, MAX_ANGLE_DEG) &&
            finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
            finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
-           std::isfinite(el.perihelion_jd) && jd >= FIRST_JD && jd <= LAST_JD;
+           finite_within(el.perihelion_jd, 1e300) && jd >= FIRST_JD && jd <= LAST_JD;
 }
 
 // The exact path's Sun distance, summed in its order.
@@ -445,7 +445,7 @@ struct Vec3 {
 PredicateEstimates estimate_all(const PredicateEquinox& equinox, const PredicateOrbits& el,
                                 const PredicateLanes& jd_lanes,
                                 const PredicateSuns& sun_lanes) noexcept {
-    Lanes a_in, e_in, inclination_in, arg_perihelion_in, node_in, equinox_in, perihelion_in;
+    Lanes a_in, e_in, inclination_in, arg_perihelion_in, node_in, perihelion_in;
     Lanes sun_x, sun_y, sun_z;
     for (std::size_t i = 0; i < N; ++i) {
         a_in[i] = el[i].semimajor_axis;
@@ -453,7 +453,6 @@ PredicateEstimates estimate_all(const PredicateEquinox& equinox, const Predicate
         inclination_in[i] = el[i].inclination;
         arg_perihelion_in[i] = el[i].arg_perihelion;
         node_in[i] = el[i].node;
-        equinox_in[i] = el[i].equinox_jd;
         perihelion_in[i] = el[i].perihelion_jd;
         sun_x[i] = sun_lanes[i].x;
         sun_y[i] = sun_lanes[i].y;
@@ -464,17 +463,15 @@ PredicateEstimates estimate_all(const PredicateEquinox& equinox, const Predicate
     const Vec inclination_deg = from_lanes(inclination_in);
     const Vec arg_perihelion_deg = from_lanes(arg_perihelion_in);
     const Vec node_deg = from_lanes(node_in);
-    const Vec equinoxes = from_lanes(equinox_in);
     Vec perihelion = from_lanes(perihelion_in);
     Vec jd = from_lanes(jd_lanes);
     Vec3 sun{from_lanes(sun_x), from_lanes(sun_y), from_lanes(sun_z)};
-    // The domain; each comparison is false for not-a-number. Lanes outside
-    // it carry stand-in values from here on.
-    Mask usable = (a >= MIN_AXIS) & (a <= MAX_AXIS) & (e >= 0.0) & (e <= MAX_ECCENTRICITY) &
-                  (magnitude(inclination_deg) <= MAX_ANGLE_DEG) &
-                  (magnitude(arg_perihelion_deg) <= MAX_ANGLE_DEG) &
-                  (magnitude(node_deg) <= MAX_ANGLE_DEG) & (equinoxes == equinox.jd()) &
-                  (magnitude(perihelion) <= 1e300) & (jd >= FIRST_JD) & (jd <= LAST_JD);
+    // The domain, lane by lane as the elements-only decision sees it. Lanes
+    // outside it carry stand-in values from here on.
+    Mask usable;
+    for (std::size_t i = 0; i < N; ++i) {
+        usable.p[i / 2][i % 2] = in_domain(equinox, el[i], jd_lanes[i]) ? -1 : 0;
+    }
     a = select(usable, a, splat(1.0));
     e = select(usable, e, splat(0.0));
     const Vec node = select(usable, node_deg, splat(0.0)) * DEG_TO_RAD;
