@@ -1,7 +1,9 @@
 #include "app/elongation_filter.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "ephem/calendar.hpp"
 #include "ephem/frames.hpp"
@@ -57,24 +59,19 @@ ephem::Vector3 SunCache::at(double jd) noexcept {
 void keep_records(const std::array<RecordValues, FILTER_BATCH>& values, std::size_t count,
                   double min_elongation, SunCache& suns,
                   std::array<bool, FILTER_BATCH>& keep) noexcept {
-    ephem::PredicateOrbits elements;
-    ephem::PredicateLanes epoch;
-    ephem::PredicateSuns sun;
-    for (std::size_t lane = 0; lane < FILTER_BATCH; ++lane) {
-        if (lane < count) {
-            epoch[lane] = epoch_of(values[lane]);
-            elements[lane] = orbit_of(values[lane], epoch[lane]);
-            sun[lane] = suns.at(epoch[lane]);
-        } else {  // spare lanes repeat the first record
-            epoch[lane] = epoch[0];
-            elements[lane] = elements[0];
-            sun[lane] = sun[0];
-        }
+    count = std::min(count, FILTER_BATCH);
+    std::array<ephem::OrbitElements, FILTER_BATCH> elements;
+    std::array<double, FILTER_BATCH> epoch;
+    std::array<ephem::Vector3, FILTER_BATCH> sun;
+    for (std::size_t i = 0; i < count; ++i) {
+        epoch[i] = epoch_of(values[i]);
+        elements[i] = orbit_of(values[i], epoch[i]);
+        sun[i] = suns.at(epoch[i]);
     }
     static const ephem::PredicateEquinox elements_equinox(ELEMENTS_EQUINOX_JD);
-    const ephem::PredicateDecisions decisions =
-        ephem::elongations_at_least(elements_equinox, elements, epoch, sun, min_elongation);
-    for (std::size_t lane = 0; lane < count; ++lane) keep[lane] = decisions[lane];
+    ephem::elongations_at_least(elements_equinox, std::span(elements).first(count),
+                                std::span(epoch).first(count), std::span(sun).first(count),
+                                min_elongation, std::span(keep).first(count));
 }
 
 }  // namespace elkard

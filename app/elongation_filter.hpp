@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/catalogue_format.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 
@@ -17,7 +18,7 @@ namespace elkard {
 // (a whole day, julian_day(2000, 1, 1.0)), not at 12h as J2000.0 is; hence
 // half a day before ephem::J2000_JD. The ephemeris precesses the Sun over
 // that half day, a rotation of some 0.03 arcsecond.
-inline constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
+inline constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
 
 // The orbit of a record, as the ephemeris library takes it.
 //   values: the record's parsed values
@@ -68,8 +69,9 @@ private:
     std::uint64_t computed_ = 0;
 };
 
-// How many records keep_records decides at once.
-inline constexpr std::size_t FILTER_BATCH = ephem::PREDICATE_BATCH;
+// How many records keep_records decides at once (the library takes any
+// number and batches them itself; the driver reads this many ahead).
+inline constexpr std::size_t FILTER_BATCH = 8;
 
 // keep_record for up to FILTER_BATCH records at once, with the Sun taken from
 // suns: the same decisions, several times faster.

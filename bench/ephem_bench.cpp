@@ -3,8 +3,10 @@
 // keep-or-drop predicate that mostly does without them.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 
+#include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
@@ -13,7 +15,7 @@
 namespace {
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
-constexpr double EQUINOX = 2451544.5;  // 2000 January 1.0, the tool's catalogue's
+constexpr double EQUINOX = ephem::JANUARY_1_2000_JD;  // the tool's catalogue's
 
 // The inputs change from call to call so that nothing can be hoisted.
 void BM_eccentric_anomaly(benchmark::State& state) {
@@ -68,24 +70,27 @@ void BM_compute_ephemeris_given_sun(benchmark::State& state) {
 }
 BENCHMARK(BM_compute_ephemeris_given_sun);
 
-// Eight orbits decided at 30 degrees, the Sun given; items are orbits.
+// Orbits decided at 30 degrees, the Sun given, as many at a time as the
+// tool hands over; items are orbits.
 void BM_elongations_at_least(benchmark::State& state) {
-    ephem::PredicateOrbits el;
-    ephem::PredicateLanes jd;
-    ephem::PredicateSuns sun;
-    for (std::size_t lane = 0; lane < ephem::PREDICATE_BATCH; ++lane) {
-        el[lane] = ceres();
-        el[lane].eccentricity = 0.02 + 0.05 * static_cast<double>(lane);
-        jd[lane] = EPOCH + 41.0 * static_cast<double>(lane);
-        sun[lane] = ephem::sun_equatorial_rectangular(jd[lane], el[lane].equinox_jd);
+    constexpr std::size_t BODIES = 8;
+    std::array<ephem::OrbitElements, BODIES> el;
+    std::array<double, BODIES> jd;
+    std::array<ephem::Vector3, BODIES> sun;
+    for (std::size_t i = 0; i < BODIES; ++i) {
+        el[i] = ceres();
+        el[i].eccentricity = 0.02 + 0.05 * static_cast<double>(i % 8);
+        jd[i] = EPOCH + 41.0 * static_cast<double>(i);
+        sun[i] = ephem::sun_equatorial_rectangular(jd[i], el[i].equinox_jd);
     }
     const ephem::PredicateEquinox equinox(EQUINOX);
+    std::array<bool, BODIES> keep{};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ephem::elongations_at_least(equinox, el, jd, sun, 30.0));
+        ephem::elongations_at_least(equinox, el, jd, sun, 30.0, keep);
+        benchmark::DoNotOptimize(keep);
         for (ephem::OrbitElements& e : el) e.perihelion_jd += 0.37;
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(ephem::PREDICATE_BATCH));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(BODIES));
 }
 BENCHMARK(BM_elongations_at_least);
 

@@ -1,12 +1,16 @@
-# Flags shared by every target of the project.
-#
-# No fused multiply-add contraction, no fast-math, no tuning for the build
-# machine's processor: the project's own arithmetic is then done in the order
-# and with the roundings its source gives, so it comes out bit for bit the
-# same at every optimisation level and whichever x86-64 instruction set the
-# compiler targets (tests/ephem compares builds at -O0, at -O2 and for
-# x86-64-v3, whose fused multiply-add instructions the compiler would
-# otherwise use for a * b + c).
+# Flags shared by every target of the project, and the rounding model of the
+# ephemeris library.
+
+# The library's proofs rely on every operation rounding once, in the order
+# the source gives (ephem/internal/rounding_model.hpp checks what the
+# compiler can tell): no fused multiply-add contraction, no fast-math, no
+# tuning for the build machine's processor. Its results then come out bit
+# for bit the same at every optimisation level and whichever x86-64
+# instruction set the compiler targets (tests/ephem compares builds at -O0,
+# at -O2 and for x86-64-v3, whose fused multiply-add instructions the
+# compiler would otherwise use for a * b + c). PUBLIC on the library's
+# target, so that its headers' inline arithmetic is compiled the same way in
+# every program that uses it.
 #
 # What these flags cannot fix are the elementary functions (sin, cos, atan2,
 # asin, ...), which come from the C library. glibc chooses between its FMA and
@@ -20,7 +24,10 @@
 # 1e-12 degree of the minimum. The tests write the example's catalogues with
 # and without the FMA versions and on Windows and require the same bytes, and
 # compare the optimisation levels with the FMA versions off as well.
-add_compile_options(-ffp-contract=off)
+#   elkard_rounding_model(<target> <PUBLIC|PRIVATE>)
+function(elkard_rounding_model target scope)
+  target_compile_options(${target} ${scope} -ffp-contract=off)
+endfunction()
 
 # Hardening, as Linux distributions build their packages: checked string and
 # memory functions, stack protection, a position-independent executable and a

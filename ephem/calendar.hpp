@@ -75,4 +75,9 @@ constexpr double julian_day(int year, int month, double day) noexcept {
     return static_cast<double>(days) + day + static_cast<double>(b) - 1524.5;
 }
 
+/// Julian Day of 2000 January 1.0 (0h TD), half a day before J2000.0: the
+/// equinox of orbital elements dated by whole days, as orbit databases date
+/// their elements and their equinox.
+inline constexpr double JANUARY_1_2000_JD = julian_day(2000, 1, 1.0);
+
 }  // namespace ephem

@@ -4,7 +4,9 @@
 
 #include "ephem/angles.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/elementary_functions.hpp"
 #include "ephem/internal/obliquity.hpp"
+#include "ephem/internal/rounding_model.hpp"
 #include "ephem/kepler.hpp"
 
 namespace ephem {
@@ -90,7 +92,7 @@ OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double 
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
     const double anomaly = anomaly_deg * DEG_TO_RAD;  // E, rad
-    const double v = 2.0 * std::atan(factor * std::tan(anomaly / 2.0));
+    const double v = 2.0 * elementary::atan(factor * elementary::tan(anomaly / 2.0));
     const double r = a * (1.0 - e * std::cos(anomaly));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
@@ -139,7 +141,7 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
 double triangle_angle(double side1, double side2, double opposite) noexcept {
     const double cosine =
         ((side1 * side1 + side2 * side2) - opposite * opposite) / ((side1 + side1) * side2);
-    return std::acos(clamp_cosine(cosine)) * RAD_TO_DEG;
+    return elementary::acos(clamp_cosine(cosine)) * RAD_TO_DEG;
 }
 
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 sun) noexcept {
@@ -168,7 +170,7 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
     out.helio_ecl_z = r * std::sin(u) * std::sin(inclination);
     out.helio_longitude =
         normalize_degrees(std::atan2(out.helio_ecl_y, out.helio_ecl_x) * RAD_TO_DEG);
-    out.helio_latitude = std::asin(out.helio_ecl_z / r) * RAD_TO_DEG;
+    out.helio_latitude = elementary::asin(out.helio_ecl_z / r) * RAD_TO_DEG;
 
     const Sighting geometric = sight(sun, now.equatorial);
     const double light_time = geometric.distance * LIGHT_DAYS_PER_AU;

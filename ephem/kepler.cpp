@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ephem/angles.hpp"
+#include "ephem/internal/rounding_model.hpp"
 
 namespace ephem {
 
@@ -26,7 +27,8 @@ struct ReducedAnomaly {
 
 // Whole turns are removed keeping the sign, the rest brought into [0, 2 pi]
 // and folded onto [0, pi]: E - e sin E is odd in E. (The elongation
-// predicate repeats these operations lane by lane and relies on their bits.)
+// estimate repeats these operations lane by lane and relies on their bits:
+// internal/lane_math.hpp.)
 ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
     double m = mean_anomaly_deg * DEG_TO_RAD;
 
@@ -46,8 +48,9 @@ ReducedAnomaly reduce_mean_anomaly(double mean_anomaly_deg) noexcept {
 }
 
 // One bisection step from the eccentric anomaly `anomaly` (rad): the value of
-// E - e sin E there decides the side. The elongation predicate's proof
-// bounds the rounding of exactly this step.
+// E - e sin E there decides the side. The elongation estimate's proof
+// (internal/elongation_bound.hpp) bounds the rounding of exactly this step
+// and of the 53 in a row.
 double bisect(double anomaly, double e, double m, double step) noexcept {
     const double m1 = anomaly - e * std::sin(anomaly);
     return m1 < m ? anomaly + step : anomaly - step;

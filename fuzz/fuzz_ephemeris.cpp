@@ -28,15 +28,16 @@
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/lanes.hpp"
 #include "ephem/kepler.hpp"
 #include "fuzz/check.hpp"
 
 namespace {
 
-constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
+constexpr std::size_t LANES = ephem::LANES;
 constexpr std::size_t WORDS_PER_LANE = 8;
 constexpr std::size_t HEADER = 2 + sizeof(double);
-static_assert(elkard::FILTER_BATCH == LANES);
+static_assert(elkard::FILTER_BATCH == LANES, "one input is one batch of the filter");
 static_assert(sizeof(ephem::EphemerisResult) == 18 * sizeof(double));
 
 bool same_bits(const ephem::EphemerisResult& a, const ephem::EphemerisResult& b) {
@@ -176,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double min_elongation = raw ? as_double(minimum_bits) : within(minimum_bits, 0.0, 180.0);
 
     std::array<Lane, LANES> lanes;
-    ephem::PredicateOrbits elements;
-    ephem::PredicateLanes instants;
-    ephem::PredicateSuns suns;
+    std::array<ephem::OrbitElements, LANES> elements;
+    std::array<double, LANES> instants;
+    std::array<ephem::Vector3, LANES> suns;
     for (std::size_t i = 0; i < LANES; ++i) {
         lanes[i] = lane_from(input + HEADER + i * WORDS_PER_LANE * sizeof(std::uint64_t), raw);
         elements[i] = lanes[i].el;
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The predicate: the exact decision in every lane, at the input's minimum
     // and on and beside each lane's elongation; the estimates within their
     // bounds.
-    ephem::PredicateLanes exact;
+    std::array<double, LANES> exact;
     for (std::size_t i = 0; i < LANES; ++i) {
         exact[i] = ephem::compute_ephemeris(elements[i], instants[i], suns[i]).elongation;
     }
@@ -214,12 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // equinox through the exact path.
     const ephem::PredicateEquinox equinox(elements[0].equinox_jd);
     for (const double minimum : minimums) {
-        const ephem::PredicateDecisions keep =
-            ephem::elongations_at_least(equinox, elements, instants, suns, minimum);
+        std::array<bool, LANES> keep{};
+        ephem::elongations_at_least(equinox, elements, instants, suns, minimum, keep);
         for (std::size_t i = 0; i < LANES; ++i) FUZZ_REQUIRE(keep[i] == (exact[i] >= minimum));
     }
-    const ephem::PredicateEstimates estimates =
-        ephem::estimate_elongation_cosines(equinox, elements, instants, suns);
+    std::array<ephem::ElongationEstimate, LANES> estimates;
+    ephem::estimate_elongation_cosines(equinox, elements, instants, suns, estimates);
     for (std::size_t i = 0; i < LANES; ++i) {
         if (!estimates[i].certified) continue;
         FUZZ_REQUIRE(!std::isnan(exact[i]));

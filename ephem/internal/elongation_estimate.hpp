@@ -1,47 +1,71 @@
-// The elongation predicate's estimate and work counters, for its tests, its
-// stress program and the benchmarks (not part of the installed library).
+// The elongation predicate's estimate: the cosine of each body's elongation
+// with a proved bound on its distance from the exact path's, and the domain
+// in which it is proved (not part of the installed library).
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <span>
 
 #include "ephem/elongation_predicate.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/internal/lanes.hpp"
+#include "ephem/internal/obliquity.hpp"
+#include "ephem/vector3.hpp"
 
 namespace ephem {
 
-/// What elongations_at_least did, summed over calls.
-struct PredicateWork {
-    std::uint64_t lanes = 0;          ///< lanes decided
-    std::uint64_t from_elements = 0;  ///< decided from the elements alone
-    std::uint64_t certified = 0;      ///< decided by the estimate and its bound
-    std::uint64_t exact = 0;          ///< decided by compute_ephemeris
+/// What the estimate takes from PredicateEquinox, which keeps it private.
+struct PredicateEquinoxAccess {
+    static Obliquity obliquity(const PredicateEquinox& equinox) noexcept {
+        return {equinox.sin_obliquity_, equinox.cos_obliquity_};
+    }
 };
 
-/// elongations_at_least, adding to work what it did.
-PredicateDecisions elongations_at_least(const PredicateEquinox& equinox, const PredicateOrbits& el,
-                                        const PredicateLanes& jd, const PredicateSuns& sun,
-                                        double min_elongation, PredicateWork& work) noexcept;
+/// Whether a body lies in the estimate's domain (elongation_estimate.cpp
+/// lists its limits and the step each one serves).
+///   equinox: the equinox served
+///   el, jd, sun: as for elongations_at_least
+bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd,
+               Vector3 sun) noexcept;
 
-/// The estimate behind elongations_at_least, for one lane.
+/// The estimate for one body.
 struct ElongationEstimate {
-    bool certified;   ///< inside the domain, the light-time instant proved the exact one
-    double cosine;    ///< estimated cosine of the elongation
-    double bound;     ///< proved bound on |cosine - the exact path's cosine|
-    double distance;  ///< estimated geocentric distance after light-time, AU
+    bool certified;         ///< in the domain, every step of the proof passed
+    double cosine;          ///< c_e, the estimated cosine of the elongation
+    double bound;           ///< B: |c_e - the exact path's cosine| <= B
+    double distance;        ///< D, the geocentric distance after light-time, AU
+    double light_distance;  ///< D of the first pass (for the light-time), AU
+    double light_band;      ///< B1: the exact path's first D lies within B1 of it, AU
+    double anomaly;         ///< E_e of the second pass, rad (with the sign of the flip)
+    double radius;          ///< r of the second pass, AU
+    Vector3 position;       ///< X_e of the second pass, heliocentric equatorial, AU
 };
 
-using PredicateEstimates = std::array<ElongationEstimate, PREDICATE_BATCH>;
+/// LANES bodies, as the estimate takes them.
+struct LaneBodies {
+    std::array<OrbitElements, LANES> el;
+    LaneArray jd;
+    std::array<Vector3, LANES> sun;
+};
 
-/// The estimate of each lane's elongation cosine with its bound.
-///   equinox, el, jd, sun: as for elongations_at_least
-///   returns:              per lane; where certified is false, cosine, bound
-///                         and distance mean nothing
+using LaneEstimates = std::array<ElongationEstimate, LANES>;
+
+/// The estimate of LANES bodies at once.
+///   equinox: the equinox served
+///   bodies:  as for elongations_at_least, one a lane
+///   returns: one a lane; where certified is false the other fields mean
+///            nothing
 /// Notes:
 ///   1. "The exact path's cosine" is the quotient
-///      ((R^2 + D^2) - r^2) / (D (R + R)) that compute_ephemeris forms before
-///      it holds it to [-1, 1] and takes its arccosine.
-PredicateEstimates estimate_elongation_cosines(const PredicateEquinox& equinox,
-                                               const PredicateOrbits& el, const PredicateLanes& jd,
-                                               const PredicateSuns& sun) noexcept;
+///      ((R^2 + D^2) - r^2) / ((R + R) D) that compute_ephemeris forms before
+///      it holds it to [-1, 1] and takes its arc cosine.
+LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept;
+
+/// estimate_lanes for any number of bodies (the first estimates.size(); the
+/// other spans at least as long).
+void estimate_elongation_cosines(const PredicateEquinox& equinox,
+                                 std::span<const OrbitElements> el, std::span<const double> jd,
+                                 std::span<const Vector3> sun,
+                                 std::span<ElongationEstimate> estimates) noexcept;
 
 }  // namespace ephem

@@ -1,29 +1,24 @@
-// The keep-or-drop decision: hand-built orbits at opposition and conjunction,
-// degenerate elements, and every record of the bundled database checked
-// against an elongation worked out by a different route.
+// The keep-or-drop decision of the tool: hand-built orbits at opposition and
+// conjunction, degenerate elements, every record of the bundled database
+// checked against an elongation worked out by a different route, batches with
+// the Sun remembered, and whole runs. (The library's predicate and estimate
+// have their own tests in tests/ephem.)
 #include "app/elongation_filter.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/number_parse.hpp"
 #include "ephem/angles.hpp"
 #include "ephem/calendar.hpp"
-#include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
-#include "ephem/internal/elongation_estimate.hpp"
-#include "ephem/time_arguments.hpp"
-#include "tests/stress/orbit_samples.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -216,7 +211,7 @@ TEST(SunCache, GivesTheSunOfEachEpochExactly) {
     for (int round = 0; round < 3; ++round) {
         for (int k = 0; k < 3000; ++k) {
             dates.push_back(2459800.5);
-            dates.push_back(2451544.5 + 13.0 * k);
+            dates.push_back(ELEMENTS_EQUINOX_JD + 13.0 * k);
         }
     }
     dates.insert(dates.end(), {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 2459800.5});
@@ -288,281 +283,6 @@ TEST(KeepRecords, BatchesDecideAsSingleRecords) {
     for (const double threshold : {0.0, 30.0, 120.0}) expect_batches_match(records, threshold);
     expect_batches_match(damaged_records(300), 0.0);
     expect_batches_match(damaged_records(300), 45.0);
-}
-
-// --- decisions at the edge ----------------------------------------------------
-//
-// Orbits where the predicate is least sure, ordinary orbits over a few
-// synodic periods and elements that are not numbers, each decided at its own
-// exact elongation (printed with %.17g and read back as -e reads it), one
-// double above and below, 1e-12 and 1e-9 degree above and below, and at
-// fixed minimums from -1 to 200 degrees: every decision must be the exact
-// one, in every lane, whatever the other lanes hold.
-
-struct EdgeCase {
-    std::string what;
-    ephem::OrbitElements el;
-    double jd;
-};
-
-constexpr double EPOCH_2022 = 2459800.5;  // 2022 Aug 9
-
-ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
-                                       double mean_anomaly, double jd) {
-    return {a, e, i, w, node, ELEMENTS_EQUINOX_JD, ephem::time_of_perihelion(jd, mean_anomaly, a)};
-}
-
-// A body at a heliocentric position, moving as the Earth does.
-EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
-    const ephem::Vector3 before =
-        ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 after =
-        ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
-    const ephem::Vector3 v{-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)};
-    return {what, stress::elements_from_state(position, v, jd), jd};
-}
-
-// An orbit whose light-time subtraction jd - tau lies on the boundary between
-// two doubles: the perihelion argument is bisected between two values whose
-// instants differ.
-EdgeCase light_time_on_a_boundary() {
-    const auto instant = [](double w) {
-        const ephem::OrbitElements el =
-            with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
-        return EPOCH_2022 - ephem::compute_ephemeris(el, EPOCH_2022).geometric_light_time;
-    };
-    double low = 10.0;
-    double high = 10.0 + 1e-6;
-    while (instant(low) == instant(high)) high += 1e-6;
-    for (int i = 0; i < 60 && std::nextafter(low, high) != high; ++i) {
-        const double mid = (low + high) / 2;
-        (instant(mid) == instant(low) ? low : high) = mid;
-    }
-    return {"light-time on a rounding boundary",
-            with_mean_anomaly(3.1, 0.2, 12.0, high, 40.0, 80.0, EPOCH_2022), EPOCH_2022};
-}
-
-std::vector<EdgeCase> edge_cases() {
-    constexpr double INF = std::numeric_limits<double>::infinity();
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    const ephem::Vector3 sun =
-        ephem::sun_equatorial_rectangular(EPOCH_2022, ELEMENTS_EQUINOX_JD);
-    const auto along_sun_line = [&](double k) {  // heliocentric: the Earth is -sun
-        return ephem::Vector3{-sun.x * k, -sun.y * k, -sun.z * k};
-    };
-    std::vector<EdgeCase> cases = {
-        {"Ceres", with_mean_anomaly(2.7666, 0.0786, 10.587, 73.53, 80.27, 334.33, EPOCH_2022),
-         EPOCH_2022},
-        {"largest bound: a 2000, e 0.995, angles 3600",
-         with_mean_anomaly(2000.0, 0.995, 3600.0, -3600.0, 3600.0, 0.01, EPOCH_2022), EPOCH_2022},
-        {"a 2000 at aphelion", with_mean_anomaly(2000.0, 0.9, 33.0, 100.0, 20.0, 180.0, EPOCH_2022),
-         EPOCH_2022},
-        {"a just above 2000",
-         with_mean_anomaly(2000.000001, 0.5, 3.0, 10.0, 20.0, 30.0, EPOCH_2022), EPOCH_2022},
-        {"e 0.995 at perihelion", with_mean_anomaly(1.5, 0.995, 5.0, 10.0, 20.0, 1e-7, EPOCH_2022),
-         EPOCH_2022},
-        {"e just above 0.995", with_mean_anomaly(1.5, 0.99500001, 5.0, 10.0, 20.0, 1.0, EPOCH_2022),
-         EPOCH_2022},
-        {"a 0.3", with_mean_anomaly(0.3, 0.1, 5.0, 10.0, 20.0, 250.0, EPOCH_2022), EPOCH_2022},
-        placed("beyond the Earth, opposite the Sun", along_sun_line(1.5), EPOCH_2022),
-        placed("between the Earth and the Sun", along_sun_line(0.5), EPOCH_2022),
-        placed("behind the Sun", along_sun_line(-1.2), EPOCH_2022),
-        light_time_on_a_boundary(),
-        // Outside the domain.
-        {"e exactly 1", with_mean_anomaly(2.5, 1.0, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"e above 1", with_mean_anomaly(2.5, 1.2, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"negative e", with_mean_anomaly(2.5, -0.5, 5.0, 30.0, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"negative a",
-         {-1.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
-         EPOCH_2022},
-        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022},
-        {"huge angle", with_mean_anomaly(2.5, 0.1, 5.0, 1e20, 80.0, 10.0, EPOCH_2022), EPOCH_2022},
-        {"infinite node", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, INF, 10.0, EPOCH_2022),
-         EPOCH_2022},
-        {"huge mean anomaly", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 1e300, EPOCH_2022),
-         EPOCH_2022},
-        {"far epoch", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 10.0, 5e6), 5e6},
-        {"another equinox",
-         {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0},
-         EPOCH_2022},
-    };
-    // Ordinary orbits over a few synodic periods.
-    const ephem::OrbitElements ordinary[] = {
-        with_mean_anomaly(2.3617, 0.0888, 7.142, 151.2, 103.81, 20.0, EPOCH_2022),
-        with_mean_anomaly(1.4581, 0.2227, 10.83, 178.9, 304.3, 250.0, EPOCH_2022),
-        with_mean_anomaly(5.2, 0.45, 162.0, 30.0, 200.0, 100.0, EPOCH_2022),
-        with_mean_anomaly(0.62, 0.3, 24.0, 300.0, 15.0, 10.0, EPOCH_2022),
-        with_mean_anomaly(3.0, 0.0, 35.0, 0.0, 60.0, 45.0, EPOCH_2022),
-    };
-    for (const ephem::OrbitElements& el : ordinary) {
-        for (int k = 0; k < 8; ++k) {
-            const double jd = EPOCH_2022 - 1500.0 + 385.25 * k;
-            cases.push_back({"ordinary orbit at " + std::to_string(jd), el, jd});
-        }
-    }
-    // Values that are not numbers, field by field, and in the date.
-    for (const double value : {NaN, INF, -INF}) {
-        const std::string which = std::isnan(value) ? "not a number" : "infinite";
-        for (const auto& [name, field] :
-             {std::pair{"a", &ephem::OrbitElements::semimajor_axis},
-              std::pair{"e", &ephem::OrbitElements::eccentricity},
-              std::pair{"i", &ephem::OrbitElements::inclination},
-              std::pair{"equinox", &ephem::OrbitElements::equinox_jd},
-              std::pair{"T", &ephem::OrbitElements::perihelion_jd}}) {
-            EdgeCase c = cases.front();
-            c.el.*field = value;
-            c.what = std::string(name) + " " + which;
-            cases.push_back(c);
-        }
-        EdgeCase c = cases.front();
-        c.jd = value;
-        c.what = "date " + which;
-        cases.push_back(c);
-    }
-    // Close approaches down to 1e-5 AU, built from a position and a velocity.
-    stress::Random random{11};
-    for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
-        for (int k = 0; k < 3; ++k) {
-            const stress::OrbitAt o =
-                stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
-            cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd});
-        }
-    }
-    return cases;
-}
-
-// The minimum as -e would give it: printed, then read back by the tool's parser.
-double as_typed(double minimum) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", minimum);
-    return parse_decimal(text);
-}
-
-TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
-    constexpr double INF = std::numeric_limits<double>::infinity();
-    const std::vector<EdgeCase> cases = edge_cases();
-    const ephem::PredicateEquinox j2000(ephem::J2000_JD);
-    ephem::PredicateWork work;
-    ephem::PredicateWork j2000_work;
-    int edges = 0;
-    for (std::size_t c = 0; c < cases.size(); ++c) {
-        const double x = ephem::elongation_at(cases[c].jd, cases[c].el);
-        std::vector<double> minimums = {-1.0,  0.0,   -0.0,  1e-300, 30.0,
-                                        90.0,  179.9, 180.0, 181.0,  200.0,
-                                        std::numeric_limits<double>::quiet_NaN()};
-        if (!std::isnan(x)) {
-            ASSERT_EQ(as_typed(x), x);
-            minimums.insert(minimums.end(),
-                            {as_typed(x), std::nextafter(x, INF), std::nextafter(x, -INF),
-                             x + 1e-12, x - 1e-12, x + 1e-9, x - 1e-9});
-        }
-        // The case in every lane in turn, the others holding the other cases.
-        for (std::size_t lane = 0; lane < ephem::PREDICATE_BATCH; ++lane) {
-            ephem::PredicateOrbits el;
-            ephem::PredicateLanes jd;
-            ephem::PredicateSuns sun;
-            ephem::PredicateLanes exact;
-            for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
-                const EdgeCase& other = cases[(c + cases.size() + i - lane) % cases.size()];
-                el[i] = other.el;
-                jd[i] = other.jd;
-                sun[i] = ephem::sun_equatorial_rectangular(other.jd, other.el.equinox_jd);
-                exact[i] = ephem::elongation_at(other.jd, other.el);
-            }
-            for (const double minimum : minimums) {
-                // The catalogue's equinox served fast, and then J2000.0's.
-                for (const ephem::PredicateEquinox* equinox : {&stress::ELEMENTS_EQUINOX, &j2000}) {
-                    const ephem::PredicateDecisions keep =
-                        ephem::elongations_at_least(*equinox, el, jd, sun, minimum,
-                                                    equinox == &j2000 ? j2000_work : work);
-                    for (std::size_t i = 0; i < ephem::PREDICATE_BATCH; ++i) {
-                        ASSERT_EQ(keep[i], exact[i] >= minimum)
-                            << cases[(c + cases.size() + i - lane) % cases.size()].what << " at "
-                            << minimum << " (elongation " << exact[i] << ", equinox "
-                            << equinox->jd() << " served)";
-                    }
-                }
-                ++edges;
-            }
-        }
-    }
-    // The edges were decided exactly, much of the rest by the estimate.
-    EXPECT_GT(work.exact, 0u);
-    EXPECT_GT(work.certified, work.lanes / 4);
-    EXPECT_GT(j2000_work.certified, 0u);  // the orbit referred to J2000.0
-    EXPECT_GT(edges, 1000);
-}
-
-// Where the estimate cannot prove its side it says so: the light-time on a
-// boundary and every orbit outside the domain are not certified, and where it
-// is certified the exact cosine lies within the bound.
-// The estimate for a case held in every lane, with the equinox set up.
-ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, const EdgeCase& c) {
-    ephem::PredicateOrbits el;
-    ephem::PredicateLanes jd;
-    ephem::PredicateSuns sun;
-    el.fill(c.el);
-    jd.fill(c.jd);
-    sun.fill(ephem::sun_equatorial_rectangular(c.jd, c.el.equinox_jd));
-    return ephem::estimate_elongation_cosines(equinox, el, jd, sun)[0];
-}
-
-TEST(EstimateElongationCosines, CertifiesOnlyWhatItCanProve) {
-    for (const EdgeCase& c : edge_cases()) {
-        const ephem::ElongationEstimate x = estimate_of(stress::ELEMENTS_EQUINOX, c);
-        const bool outside = c.what.find("above") != std::string::npos ||
-                             c.what.find("e exactly 1") != std::string::npos ||
-                             c.what.find("negative") != std::string::npos ||
-                             c.what.find("zero a") != std::string::npos ||
-                             c.what.find("huge") != std::string::npos ||
-                             c.what.find("infinite") != std::string::npos ||
-                             c.what.find("not a number") != std::string::npos ||
-                             c.what.find("far epoch") != std::string::npos ||
-                             c.what.find("equinox") != std::string::npos ||
-                             c.what.find("boundary") != std::string::npos;
-        if (outside) {
-            EXPECT_FALSE(x.certified) << c.what;
-            if (c.what == "another equinox") {
-                // Served fast once the caller sets that equinox up.
-                const ephem::PredicateEquinox own(c.el.equinox_jd);
-                const ephem::ElongationEstimate y = estimate_of(own, c);
-                ASSERT_TRUE(y.certified);
-                const double exact = std::cos(ephem::elongation_at(c.jd, c.el) * ephem::DEG_TO_RAD);
-                EXPECT_LE(std::fabs(y.cosine - exact), y.bound / 4);
-                // And the catalogue's equinox is then another one.
-                EXPECT_FALSE(estimate_of(own, edge_cases().front()).certified);
-            }
-            continue;
-        }
-        ASSERT_TRUE(x.certified) << c.what;
-        const double exact = std::cos(ephem::elongation_at(c.jd, c.el) * ephem::DEG_TO_RAD);
-        EXPECT_LE(std::fabs(x.cosine - exact), x.bound / 4) << c.what;
-        EXPECT_LT(x.bound, 1e-8 + 2e-12 / x.distance) << c.what;  // useful: 1/D grows
-    }
-}
-
-// An equinox so far off that its obliquity overflows makes the exact
-// elongation not a number even for an orbit that keeps well clear of the
-// Earth (the fuzzer's find: such an orbit must not be kept from its
-// elements alone).
-TEST(ElongationsAtLeast, AnEquinoxWithoutAnObliquityServesNone) {
-    for (const double far : {1e93, -1e93, 1e300}) {
-        const ephem::OrbitElements el{2.77, 0.08, 10.6, 73.0, 80.3, far,
-                                      ephem::time_of_perihelion(EPOCH_2022, 120.0, 2.77)};
-        ASSERT_TRUE(std::isnan(ephem::elongation_at(EPOCH_2022, el))) << far;
-        const ephem::PredicateEquinox equinox(far);
-        ephem::PredicateOrbits lanes;
-        ephem::PredicateLanes jd;
-        ephem::PredicateSuns sun;
-        lanes.fill(el);
-        jd.fill(EPOCH_2022);
-        sun.fill(ephem::sun_equatorial_rectangular(EPOCH_2022, far));
-        for (const double minimum : {-1.0, 0.0, 30.0}) {
-            const ephem::PredicateDecisions keep =
-                ephem::elongations_at_least(equinox, lanes, jd, sun, minimum);
-            for (const bool k : keep) EXPECT_FALSE(k) << far << " " << minimum;
-        }
-    }
 }
 
 // The filter in whole runs of the tool.

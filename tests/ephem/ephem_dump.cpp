@@ -21,7 +21,7 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;  // the tool's catalogue's equinox
+constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;  // the tool's catalogue's equinox
 
 // Every bit of a number counts; not-a-number is printed as one token, since
 // its sign and payload carry no result.

@@ -18,6 +18,7 @@
 #include "ephem/calendar.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/time_arguments.hpp"
+#include "tests/stress/orbit_samples.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ using ephem::Vector3;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 // The equinox of the tool's catalogue, 0h on 2000 January 1.
-constexpr double ELEMENTS_EQUINOX_JD = 2451544.5;
+constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
 
 // --- vectors, computed the long way round --------------------------------
 
@@ -56,12 +57,7 @@ Vector3 helio_ecliptic(const EphemerisResult& r) {
 
 // --- sample orbits -------------------------------------------------------
 
-// Elements as an orbit catalogue gives them: mean anomaly at an epoch.
-OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
-                                double mean_anomaly, double epoch_jd) {
-    const double perihelion_jd = ephem::time_of_perihelion(epoch_jd, mean_anomaly, a);
-    return OrbitElements{a, e, i, w, node, ELEMENTS_EQUINOX_JD, perihelion_jd};
-}
+using elkard::stress::with_mean_anomaly;
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
 

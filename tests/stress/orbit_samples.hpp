@@ -1,14 +1,15 @@
 // Orbits for the elongation predicate's stress program and tests: random
 // elements of every kind the predicate meets, and close approaches to the
-// Earth built from a position and a velocity.
+// Earth built from a position and a velocity. The orbits are referred to the
+// equinox of 2000 January 1.0, the one orbit databases use.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "app/elongation_filter.hpp"
 #include "ephem/angles.hpp"
+#include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
@@ -16,8 +17,18 @@
 
 namespace elkard::stress {
 
-// The catalogue's equinox, set up for the elongation predicate.
+inline constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
+
+// That equinox, set up for the elongation predicate.
 inline const ephem::PredicateEquinox ELEMENTS_EQUINOX{ELEMENTS_EQUINOX_JD};
+
+// Elements as an orbit catalogue gives them, with the mean anomaly at an
+// epoch (degrees, AU).
+inline ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
+                                              double mean_anomaly, double epoch_jd) {
+    return {a, e, i, w, node, ELEMENTS_EQUINOX_JD,
+            ephem::time_of_perihelion(epoch_jd, mean_anomaly, a)};
+}
 
 // splitmix64: small, fast and good enough to spread the inputs.
 struct Random {
@@ -86,26 +97,68 @@ inline ephem::OrbitElements elements_from_state(ephem::Vector3 p, ephem::Vector3
             ephem::time_of_perihelion(jd, mean_anomaly, a)};
 }
 
-// A body `distance` AU from the Earth at jd (in a random direction), moving
-// with the Earth's velocity changed by up to `relative_speed` AU per day.
-inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
+// A random direction, uniform over the sphere.
+inline ephem::Vector3 random_direction(Random& random) {
+    const double z = random.within(-1.0, 1.0);
+    const double angle = random.within(0.0, ephem::TWO_PI);
+    const double across = std::sqrt(1.0 - z * z);
+    return ephem::Vector3{across * std::cos(angle), across * std::sin(angle), z};
+}
+
+// The Earth's heliocentric position at jd and its velocity, AU and AU per
+// day, from the Sun the library computes.
+struct EarthState {
+    ephem::Vector3 position;
+    ephem::Vector3 velocity;
+};
+
+inline EarthState earth_at(double jd) {
     const ephem::Vector3 sun = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 before = ephem::sun_equatorial_rectangular(jd - 0.5, ELEMENTS_EQUINOX_JD);
     const ephem::Vector3 after = ephem::sun_equatorial_rectangular(jd + 0.5, ELEMENTS_EQUINOX_JD);
-    const auto direction = [&] {
-        const double z = random.within(-1.0, 1.0);
-        const double angle = random.within(0.0, ephem::TWO_PI);
-        const double across = std::sqrt(1.0 - z * z);
-        return ephem::Vector3{across * std::cos(angle), across * std::sin(angle), z};
-    };
-    const ephem::Vector3 d = direction();
-    const ephem::Vector3 w = direction();
+    return {{-sun.x, -sun.y, -sun.z},
+            {-(after.x - before.x), -(after.y - before.y), -(after.z - before.z)}};
+}
+
+// A body `distance` AU from the Earth at jd (in a random direction), moving
+// with the Earth's velocity changed by up to `relative_speed` AU per day.
+inline OrbitAt close_approach(Random& random, double jd, double distance, double relative_speed) {
+    const EarthState earth = earth_at(jd);
+    const ephem::Vector3 d = random_direction(random);
+    const ephem::Vector3 w = random_direction(random);
     const double speed = relative_speed * random.unit();
-    const ephem::Vector3 p{-sun.x + distance * d.x, -sun.y + distance * d.y,
-                           -sun.z + distance * d.z};
-    const ephem::Vector3 v{-(after.x - before.x) + speed * w.x, -(after.y - before.y) + speed * w.y,
-                           -(after.z - before.z) + speed * w.z};
+    const ephem::Vector3 p{earth.position.x + distance * d.x, earth.position.y + distance * d.y,
+                           earth.position.z + distance * d.z};
+    const ephem::Vector3 v{earth.velocity.x + speed * w.x, earth.velocity.y + speed * w.y,
+                           earth.velocity.z + speed * w.z};
     return {elements_from_state(p, v, jd), jd};
+}
+
+// A body on a very eccentric orbit (e from 0.985 to 0.9995, about the
+// estimate's hardest Kepler problems) passing its perihelion within `distance`
+// AU of the Earth, within a day or so of jd: the slope 1 - e cos E is least
+// there and the body closest.
+inline OrbitAt perihelion_near_the_earth(Random& random, double jd, double distance) {
+    const EarthState earth = earth_at(jd);
+    const ephem::Vector3 d = random_direction(random);
+    const double offset = distance * random.unit();
+    const ephem::Vector3 p{earth.position.x + offset * d.x, earth.position.y + offset * d.y,
+                           earth.position.z + offset * d.z};
+    const double q = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    // Velocity at perihelion: across the radius, of the speed sqrt(mu (1 + e) / q).
+    const ephem::Vector3 n = random_direction(random);
+    const double along = (n.x * p.x + n.y * p.y + n.z * p.z) / (q * q);
+    const ephem::Vector3 t{n.x - along * p.x, n.y - along * p.y, n.z - along * p.z};
+    const double t_length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+    const double e = random.within(0.985, 0.9995);
+    const double k = ephem::GAUSS_DEG_PER_DAY * ephem::DEG_TO_RAD;
+    const double speed = k * std::sqrt((1.0 + e) / q);
+    OrbitAt o{elements_from_state(p, {speed * t.x / t_length, speed * t.y / t_length,
+                                      speed * t.z / t_length},
+                                  jd),
+              jd};
+    o.el.perihelion_jd += random.within(-1.0, 1.0);  // near perihelion, on either side
+    return o;
 }
 
 // A random angle in degrees, mostly within one turn, now and then up to ten.
@@ -113,9 +166,12 @@ inline double random_angle(Random& random) {
     return random.next() % 8 == 0 ? random.within(-3600.0, 3600.0) : random.within(-360.0, 360.0);
 }
 
-// Elements of the estimate's domain, its edges included.
+// Elements of the estimate's domain, its edges included; epochs mostly
+// within 1900-2100, now and then thousands of years away.
 inline OrbitAt random_orbit_in_domain(Random& random) {
-    const double jd = std::floor(random.within(FIRST_JD, LAST_JD)) + 0.5;
+    const double jd = std::floor(random.next() % 16 == 0 ? random.within(0.0, 5e6)
+                                                          : random.within(FIRST_JD, LAST_JD)) +
+                      0.5;
     double a;
     double e;
     switch (random.next() % 8) {
@@ -130,6 +186,11 @@ inline OrbitAt random_orbit_in_domain(Random& random) {
         case 2:  // near the Earth's orbit
             a = random.within(0.8, 1.3);
             e = random.within(0.0, 0.3);
+            break;
+        case 3:  // very near the Sun, and eccentricities close to 1
+            a = random.next() % 2 == 0 ? std::exp(random.within(std::log(1e-3), std::log(0.3)))
+                                       : 0.3 * std::exp(random.unit() * std::log(2000.0 / 0.3));
+            e = 1.0 - std::exp(random.within(std::log(1e-9), std::log(5e-3)));
             break;
         default:  // asteroids of every kind: a log-uniform from 0.3 to 2000 AU
             a = 0.3 * std::exp(random.unit() * std::log(2000.0 / 0.3));
@@ -152,7 +213,7 @@ inline OrbitAt random_orbit_outside(Random& random) {
             o.el.eccentricity = 1.0;
             break;
         case 1:
-            o.el.eccentricity = random.within(0.995, 1.5);
+            o.el.eccentricity = random.within(1.0, 1.5);
             break;
         case 2:
             o.el.eccentricity = -random.unit();
@@ -179,8 +240,8 @@ inline OrbitAt random_orbit_outside(Random& random) {
             o.el.perihelion_jd = o.jd - random.within(1e8, 1e12);
             break;  // huge M
         case 10:
-            o.jd = random.within(0.0, 5e6);
-            break;  // far epochs
+            o.el.semimajor_axis = random.within(2000.0, 1e300);
+            break;
         default:
             o.el.equinox_jd = ephem::J2000_JD;
             break;

@@ -5,10 +5,12 @@
 //   predicate_stress [pairs [database [threads]]]
 //
 // Random orbits (default 10^9 pairs): three in four inside the estimate's
-// domain (distant and eccentric ones, its edges, near-Earth orbits, close
-// approaches built from a position and a velocity), one in four outside it
-// (e = 1, e > 1, a <= 0, huge a, angles and mean anomalies, not-a-number, far
-// epochs, another equinox). Eight orbits form a batch; each batch is decided
+// domain (distant and eccentric ones, its edges, near-Earth orbits, orbits
+// near the Sun or with e near 1, far epochs, close approaches built from a
+// position and a velocity, perihelion passages with e near 0.995 within
+// 0.01 AU of the Earth), one in four outside it (e = 1, e > 1, a <= 0, huge
+// a, angles and mean anomalies, not-a-number, another equinox). Eight orbits
+// form a batch; each batch is decided
 // at each orbit's own elongation, one double above and below it, 1e-12 and
 // 1e-9 degree above and below, and at 0, 180 and a random minimum, so every
 // call gives one pair on the edge and seven of other minimums. Given a
@@ -17,8 +19,8 @@
 // without the exact elongation and, over the lanes with a certified
 // estimate, the largest |estimate - exact cosine| as a fraction of its
 // bound. The exact cosine is taken as cos(elongation), good to some 15 units
-// of 2^-53, far inside any bound. Exits with 1 on any wrong decision or a
-// fraction above 1/4 (the bound's analysis would then be in doubt).
+// of 2^-53, far inside any bound (and allowed for). Exits with 1 on any
+// wrong decision or a fraction above 1: the proof would then be wrong.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,12 +38,18 @@
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/lanes.hpp"
+#include "ephem/internal/predicate_work.hpp"
 #include "tests/stress/orbit_samples.hpp"
 
 namespace {
 
-constexpr std::size_t LANES = ephem::PREDICATE_BATCH;
-constexpr double MAX_FRACTION = 0.25;
+constexpr std::size_t LANES = ephem::LANES;
+constexpr double MAX_FRACTION = 1.0;
+// cos(elongation) against the exact path's own quotient: acos and cos within
+// an ulp each, the product by RAD_TO_DEG and back: within 2^-48 (the quotient
+// is not clamped here, the elongation is).
+constexpr double COSINE_ALLOWANCE = 0x1p-48;
 
 struct Tally {
     std::uint64_t pairs = 0;
@@ -53,7 +61,7 @@ struct Tally {
     void add(const Tally& other) {
         pairs += other.pairs;
         wrong += other.wrong;
-        work.lanes += other.work.lanes;
+        work.bodies += other.work.bodies;
         work.from_elements += other.work.from_elements;
         work.certified += other.work.certified;
         work.exact += other.work.exact;
@@ -63,20 +71,22 @@ struct Tally {
 };
 
 struct Batch {
-    ephem::PredicateOrbits el;
-    ephem::PredicateLanes jd;
-    ephem::PredicateSuns sun;
-    ephem::PredicateLanes elongation;  // exact
+    std::array<ephem::OrbitElements, LANES> el;
+    std::array<double, LANES> jd;
+    std::array<ephem::Vector3, LANES> sun;
+    std::array<double, LANES> elongation;  // exact
 };
 
 // The estimates against the exact cosines.
 void check_estimates(const Batch& b, Tally& tally) {
-    const ephem::PredicateEstimates estimates =
-        ephem::estimate_elongation_cosines(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun);
+    std::array<ephem::ElongationEstimate, LANES> estimates;
+    ephem::estimate_elongation_cosines(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun,
+                                       estimates);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         if (!estimates[lane].certified) continue;
         const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
-        const double fraction = std::fabs(estimates[lane].cosine - exact) / estimates[lane].bound;
+        const double error = std::fabs(estimates[lane].cosine - exact) - COSINE_ALLOWANCE;
+        const double fraction = std::max(error, 0.0) / estimates[lane].bound;
         ++tally.estimates;
         if (!(fraction <= tally.worst_fraction)) {
             tally.worst_fraction = std::isnan(fraction) ? 1e300 : fraction;
@@ -94,8 +104,9 @@ void check_estimates(const Batch& b, Tally& tally) {
 
 // One call of the predicate, every lane checked.
 void decide(const Batch& b, double minimum, Tally& tally) {
-    const ephem::PredicateDecisions keep = ephem::elongations_at_least(
-        elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, tally.work);
+    std::array<bool, LANES> keep{};
+    ephem::elongations_at_least(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, keep,
+                                tally.work);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         ++tally.pairs;
         if (keep[lane] != (b.elongation[lane] >= minimum)) {
@@ -118,16 +129,17 @@ Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
     Batch b;
     while (tally.pairs < pairs) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
-            const std::uint64_t kind = random.next() % 8;
+            const std::uint64_t kind = random.next() % 16;
             elkard::stress::OrbitAt o;
-            if (kind < 2) {
+            const double jd =
+                std::floor(random.within(elkard::stress::FIRST_JD, elkard::stress::LAST_JD)) + 0.5;
+            if (kind < 4) {
                 o = elkard::stress::random_orbit_outside(random);
-            } else if (kind == 2) {
-                const double jd =
-                    std::floor(random.within(elkard::stress::FIRST_JD, elkard::stress::LAST_JD)) +
-                    0.5;
+            } else if (kind < 6) {
                 o = elkard::stress::close_approach(random, jd,
                                                    std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
+            } else if (kind == 6) {
+                o = elkard::stress::perihelion_near_the_earth(random, jd, 0.01);
             } else {
                 o = elkard::stress::random_orbit_in_domain(random);
             }
@@ -200,15 +212,15 @@ DatabaseTally database_records(std::vector<Batch>& batches, std::size_t first, s
 }
 
 void report(const char* what, const Tally& t) {
-    const double lanes = static_cast<double>(t.work.lanes);
+    const double bodies = static_cast<double>(t.work.bodies);
     std::printf(
         "%s: %llu pairs, %llu wrong decisions; decided from the elements %.4f %%, by the "
         "estimate %.4f %%, exactly %.4f %%; largest error %.4g of the bound (%llu "
         "estimates)\n",
         what, static_cast<unsigned long long>(t.pairs), static_cast<unsigned long long>(t.wrong),
-        100.0 * static_cast<double>(t.work.from_elements) / lanes,
-        100.0 * static_cast<double>(t.work.certified) / lanes,
-        100.0 * static_cast<double>(t.work.exact) / lanes, t.worst_fraction,
+        100.0 * static_cast<double>(t.work.from_elements) / bodies,
+        100.0 * static_cast<double>(t.work.certified) / bodies,
+        100.0 * static_cast<double>(t.work.exact) / bodies, t.worst_fraction,
         static_cast<unsigned long long>(t.estimates));
 }
 

@@ -1,0 +1,272 @@
+// The elongation predicate's estimate: LANES bodies at once, in the steps of
+// its proof (ephem/internal/elongation_bound.hpp): the frame, the first
+// pass, the light-time instant, the second pass and the bound.
+#include "ephem/internal/elongation_estimate.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ephem/angles.hpp"
+#include "ephem/internal/elongation_bound.hpp"
+#include "ephem/internal/lane_math.hpp"
+#include "ephem/internal/lanes.hpp"
+#include "ephem/internal/rounding_model.hpp"
+#include "ephem/time_arguments.hpp"
+
+namespace ephem {
+
+namespace {
+
+// --- The domain ----------------------------------------------------------------
+//
+// A body outside it goes to the exact path. Each limit, and the step of the
+// proof that needs it:
+//   every input finite, and the equinox the one served    every step; the
+//                                                         shared obliquity
+//   0 < a <= MAX_AXIS                                     a > 0: the model's
+//       b and mean motion; MAX_AXIS: the elements-only decision (see
+//       elongation_predicate.cpp), whose margin of 0.001 R the position
+//       errors there (below 1e-10 AU at 2000 AU) must not reach
+//   0 <= e < 1                                            Kepler's slope
+//       1 - e cos E >= 1 - e > 0, b and the half-angle factor real; the
+//       derivations take e >= 0 (a negative e is no orbit). How near 1
+//       the proof can go, the requirement reach <= 2^-20 decides.
+//   |i|, |omega|, |Omega| <= MAX_ANGLE_DEG                the polynomial
+//       sine's reduction (|x| <= 64 rad) and the C library's tested
+//       ranges (angles within 64 rad, phases within 70)
+//   |M| <= MAX_MEAN_ANOMALY_DEG in both passes            the lanes' 32-bit
+//       count of turns agrees with the exact path's (below 2^31 turns,
+//       7.7e11 degrees); 1e7 is a round figure well inside
+//   MIN_SUN_SQUARED <= (Y^2 + X^2) + Z^2 <= MAX_SUN_SQUARED   R_lo > 0 and
+//       the elements-only decision's margin 0.001 R; the real Sun's
+//       distance, 0.983 to 1.017 AU, with a margin (a caller's Sun is
+//       only ever that one)
+// The date itself needs no limit: the light-time proof takes the grid of
+// instants near jd whatever it is.
+constexpr double MAX_AXIS = 2000.0;  // AU
+constexpr double MAX_ANGLE_DEG = 3600.0;
+constexpr double MAX_MEAN_ANOMALY_DEG = 1e7;
+constexpr double MIN_SUN_SQUARED = 0.96;  // AU^2
+constexpr double MAX_SUN_SQUARED = 1.04;  // AU^2
+
+bool finite_within(double x, double limit) noexcept { return std::fabs(x) <= limit; }
+
+// The exact path's sum of the Sun's squares, in its order.
+double sun_squared(Vector3 s) noexcept { return (s.y * s.y + s.x * s.x) + s.z * s.z; }
+
+// --- The lanes' inputs -----------------------------------------------------------
+
+struct Inputs {
+    Vec a;               // AU
+    Vec e;
+    Vec node;            // rad
+    Vec arg_perihelion;  // rad
+    Vec inclination;     // rad
+    Vec perihelion;      // Julian Day
+    Vec jd;
+    Vec3 sun;  // AU
+    Mask usable;
+};
+
+// Lanes outside the domain carry stand-in values from here on, so that no
+// lane computes with values the proof does not cover.
+Inputs load(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
+    LaneArray a, e, inclination, arg_perihelion, node, perihelion, sun_x, sun_y, sun_z;
+    std::array<bool, LANES> inside;
+    for (std::size_t i = 0; i < LANES; ++i) {
+        const OrbitElements& el = bodies.el[i];
+        inside[i] = in_domain(equinox, el, bodies.jd[i], bodies.sun[i]);
+        a[i] = el.semimajor_axis;
+        e[i] = el.eccentricity;
+        inclination[i] = el.inclination;
+        arg_perihelion[i] = el.arg_perihelion;
+        node[i] = el.node;
+        perihelion[i] = el.perihelion_jd;
+        sun_x[i] = bodies.sun[i].x;
+        sun_y[i] = bodies.sun[i].y;
+        sun_z[i] = bodies.sun[i].z;
+    }
+    const Mask usable = mask_of(inside);
+    const auto angle = [&](const LaneArray& degrees) {
+        return select(usable, from_lanes(degrees), splat(0.0)) * DEG_TO_RAD;
+    };
+    return {select(usable, from_lanes(a), splat(1.0)),
+            select(usable, from_lanes(e), splat(0.0)),
+            angle(node),
+            angle(arg_perihelion),
+            angle(inclination),
+            select(usable, from_lanes(perihelion), splat(J2000_JD)),
+            select(usable, from_lanes(bodies.jd), splat(J2000_JD)),
+            {select(usable, from_lanes(sun_x), splat(1.0)),
+             select(usable, from_lanes(sun_y), splat(0.0)),
+             select(usable, from_lanes(sun_z), splat(0.0))},
+            usable};
+}
+
+// --- The frame ---------------------------------------------------------------------
+
+struct Frame {
+    Vec3 toward_perihelion;  // P
+    Vec3 across;             // Q
+    Vec b;                   // a sqrt(1 - e^2), AU
+    Vec mean_motion;         // degrees per day, the exact path's bits
+    Vec inv_one_minus_e;
+    Vec R;  // the Sun's distance, the exact path's bits, AU
+};
+
+Frame frame_of(const Inputs& in, Obliquity obliquity) noexcept {
+    Vec sin_node, cos_node, sin_incl, cos_incl, sin_arg, cos_arg;
+    sin_cos(in.node, sin_node, cos_node);
+    sin_cos(in.inclination, sin_incl, cos_incl);
+    sin_cos(in.arg_perihelion, sin_arg, cos_arg);
+    // The exact path's orbit-plane constants, from the polynomial sines.
+    const Vec f = cos_node;
+    const Vec g = sin_node * obliquity.cos;
+    const Vec h = sin_node * obliquity.sin;
+    const Vec p = -sin_node * cos_incl;
+    const Vec q = cos_node * cos_incl * obliquity.cos - sin_incl * obliquity.sin;
+    const Vec s = cos_node * cos_incl * obliquity.sin + sin_incl * obliquity.cos;
+    const Vec3 sun = in.sun;
+    return {{f * cos_arg + p * sin_arg, g * cos_arg + q * sin_arg, h * cos_arg + s * sin_arg},
+            {p * cos_arg - f * sin_arg, q * cos_arg - g * sin_arg, s * cos_arg - h * sin_arg},
+            in.a * square_root((1.0 - in.e) * (1.0 + in.e)),
+            // mean_motion(a) and sun_distance_of(S) of ephemeris.hpp/.cpp.
+            GAUSS_DEG_PER_DAY / (in.a * square_root(in.a)),
+            1.0 / (1.0 - in.e),
+            square_root((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z)};
+}
+
+// --- One pass: Kepler's equation, the point, its errors -------------------------
+
+struct Pass {
+    KeplerEstimate kepler;
+    Vec flip;
+    AnomalyBound<Vec> anomaly;
+    Vec3 position;    // X_e, heliocentric, AU
+    Vec3 geocentric;  // fl(S + X_e), AU
+    Vec D;            // AU
+    Vec r;            // AU
+    Vec rho_e;
+    Vec rho_x;
+    Vec e_X;
+    Mask proved;  // the Kepler requirements and e_X <= D / 16
+};
+
+Pass pass_at(const Inputs& in, const Frame& frame, const ReducedLanes& m, const Vec& start) noexcept {
+    const KeplerEstimate k = solve_kepler(m.m, m.flip, in.e, start);
+    const AnomalyBound<Vec> anomaly =
+        anomaly_bound(k.residual, in.e, k.cos_e, frame.inv_one_minus_e, ROUNDED);
+    const Vec along = in.a * (k.cos_e - in.e);
+    const Vec side = frame.b * k.sin_e;
+    const Vec3& P = frame.toward_perihelion;
+    const Vec3& Q = frame.across;
+    const Vec3 X{along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
+    const Vec3 d{in.sun.x + X.x, in.sun.y + X.y, in.sun.z + X.z};
+    const Vec D = square_root(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Vec r = in.a * (1.0 - in.e * k.cos_e);
+    const Vec rho_e = estimate_position_rounding(in.a, r);
+    const Vec rho_x = exact_position_rounding(in.a, r, in.arg_perihelion);
+    const Vec e_X = position_error(in.a, anomaly.dE, rho_e, rho_x, D);
+    const Mask proved = k.converged & (anomaly.slope > 0.0) & (anomaly.reach <= MAX_REACH) &
+                        (e_X <= D / 16.0) & m.fits;
+    return {k, m.flip, anomaly, X, d, D, r, rho_e, rho_x, e_X, proved};
+}
+
+// --- The light-time instant ------------------------------------------------------
+
+struct LightTime {
+    Vec t;   // the exact path's instant once proved, Julian Day
+    Vec B1;  // AU
+    Mask proved;
+};
+
+LightTime light_time(const Vec& jd, const Pass& now) noexcept {
+    const Vec B1 = light_time_band(now.e_X, now.D, ROUNDED);
+    const Vec t = jd - now.D * LIGHT_DAYS_PER_AU;
+    const Mask proved = (jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
+                        (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t);
+    return {t, B1, proved};
+}
+
+// --- The bound and the cosine ----------------------------------------------------
+
+LaneEstimates results(const Inputs& in, const Frame& frame, const Pass& now, const LightTime& light,
+                      const Pass& then, Mask certified) noexcept {
+    const Vec3& S = in.sun;
+    const Vec3& d = then.geocentric;
+    const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
+    const Vec B = cosine_bound(CosineTerms<Vec>{in.a, then.anomaly.dE, then.rho_e, then.rho_x,
+                                                then.e_X, then.D, then.r, frame.R},
+                               ROUNDED);
+    const std::array<bool, LANES> is_certified = lanes_of(certified);
+    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D),
+                    light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
+                    anomalies = to_lanes(then.kepler.anomaly * then.flip),
+                    radii = to_lanes(then.r), x = to_lanes(then.position.x),
+                    y = to_lanes(then.position.y), z = to_lanes(then.position.z);
+    LaneEstimates estimates;
+    for (std::size_t i = 0; i < LANES; ++i) {
+        estimates[i] = {is_certified[i], cosines[i], bounds[i], distances[i], light_distances[i],
+                        bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
+    }
+    return estimates;
+}
+
+}  // namespace
+
+bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd,
+               Vector3 sun) noexcept {
+    // Each comparison is false for not-a-number.
+    const double sun2 = sun_squared(sun);
+    return el.semimajor_axis > 0.0 && el.semimajor_axis <= MAX_AXIS && el.eccentricity >= 0.0 &&
+           el.eccentricity < 1.0 && finite_within(el.inclination, MAX_ANGLE_DEG) &&
+           finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
+           finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
+           std::isfinite(el.perihelion_jd) && std::isfinite(jd) && sun2 >= MIN_SUN_SQUARED &&
+           sun2 <= MAX_SUN_SQUARED;
+}
+
+LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
+    const Inputs in = load(equinox, bodies);
+    const Frame frame = frame_of(in, PredicateEquinoxAccess::obliquity(equinox));
+
+    // The first pass: the body at jd, for the light-time.
+    const ReducedLanes m1 =
+        reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion, MAX_MEAN_ANOMALY_DEG);
+    Vec sin_m1, cos_m1;
+    sin_cos(m1.m, sin_m1, cos_m1);
+    const Pass now = pass_at(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
+
+    const LightTime light = light_time(in.jd, now);
+
+    // The second pass, when the light left the body: started from the first
+    // pass's root moved on by dE = dM / (1 - e cos E).
+    const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
+                                                      MAX_MEAN_ANOMALY_DEG);
+    const Vec start = select(m2.flip == m1.flip,
+                             now.kepler.anomaly + (m2.m - m1.m) / (1.0 - in.e * now.kepler.cos_e),
+                             m2.m);
+    const Pass then = pass_at(in, frame, m2, start);
+
+    return results(in, frame, now, light, then, in.usable & now.proved & light.proved & then.proved);
+}
+
+void estimate_elongation_cosines(const PredicateEquinox& equinox,
+                                 std::span<const OrbitElements> el, std::span<const double> jd,
+                                 std::span<const Vector3> sun,
+                                 std::span<ElongationEstimate> estimates) noexcept {
+    const std::size_t count = std::min({el.size(), jd.size(), sun.size(), estimates.size()});
+    for (std::size_t first = 0; first < count; first += LANES) {
+        LaneBodies bodies;
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const std::size_t k = first + i < count ? first + i : first;  // spare lanes: copies
+            bodies.el[i] = el[k];
+            bodies.jd[i] = jd[k];
+            bodies.sun[i] = sun[k];
+        }
+        const LaneEstimates lanes = estimate_lanes(equinox, bodies);
+        for (std::size_t i = 0; i < LANES && first + i < count; ++i) estimates[first + i] = lanes[i];
+    }
+}
+
+}  // namespace ephem
