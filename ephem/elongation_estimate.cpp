@@ -54,6 +54,18 @@ bool finite_within(double x, double limit) noexcept { return std::fabs(x) <= lim
 // The exact path's sum of the Sun's squares, in its order.
 double sun_squared(Vector3 s) noexcept { return (s.y * s.y + s.x * s.x) + s.z * s.z; }
 
+[[gnu::always_inline]] inline bool inside(const PredicateEquinox& equinox, const OrbitElements& el,
+                                          double jd, Vector3 sun) noexcept {
+    // Each comparison is false for not-a-number.
+    const double sun2 = sun_squared(sun);
+    return el.semimajor_axis > 0.0 && el.semimajor_axis <= MAX_AXIS && el.eccentricity >= 0.0 &&
+           el.eccentricity < 1.0 && finite_within(el.inclination, MAX_ANGLE_DEG) &&
+           finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
+           finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
+           std::isfinite(el.perihelion_jd) && std::isfinite(jd) && sun2 >= MIN_SUN_SQUARED &&
+           sun2 <= MAX_SUN_SQUARED;
+}
+
 // --- The lanes' inputs -----------------------------------------------------------
 
 struct Inputs {
@@ -70,12 +82,12 @@ struct Inputs {
 
 // Lanes outside the domain carry stand-in values from here on, so that no
 // lane computes with values the proof does not cover.
-Inputs load(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
+[[gnu::always_inline]] inline Inputs load(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
     LaneArray a, e, inclination, arg_perihelion, node, perihelion, sun_x, sun_y, sun_z;
-    std::array<bool, LANES> inside;
+    std::array<bool, LANES> in;
     for (std::size_t i = 0; i < LANES; ++i) {
         const OrbitElements& el = bodies.el[i];
-        inside[i] = in_domain(equinox, el, bodies.jd[i], bodies.sun[i]);
+        in[i] = inside(equinox, el, bodies.jd[i], bodies.sun[i]);
         a[i] = el.semimajor_axis;
         e[i] = el.eccentricity;
         inclination[i] = el.inclination;
@@ -86,7 +98,7 @@ Inputs load(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept 
         sun_y[i] = bodies.sun[i].y;
         sun_z[i] = bodies.sun[i].z;
     }
-    const Mask usable = mask_of(inside);
+    const Mask usable = mask_of(in);
     const auto angle = [&](const LaneArray& degrees) {
         return select(usable, from_lanes(degrees), splat(0.0)) * DEG_TO_RAD;
     };
@@ -114,7 +126,7 @@ struct Frame {
     Vec R;  // the Sun's distance, the exact path's bits, AU
 };
 
-Frame frame_of(const Inputs& in, Obliquity obliquity) noexcept {
+[[gnu::always_inline]] inline Frame frame_of(const Inputs& in, Obliquity obliquity) noexcept {
     Vec sin_node, cos_node, sin_incl, cos_incl, sin_arg, cos_arg;
     sin_cos(in.node, sin_node, cos_node);
     sin_cos(in.inclination, sin_incl, cos_incl);
@@ -152,24 +164,29 @@ struct Pass {
     Mask proved;  // the Kepler requirements and e_X <= D / 16
 };
 
-Pass pass_at(const Inputs& in, const Frame& frame, const ReducedLanes& m, const Vec& start) noexcept {
-    const KeplerEstimate k = solve_kepler(m.m, m.flip, in.e, start);
-    const AnomalyBound<Vec> anomaly =
-        anomaly_bound(k.residual, in.e, k.cos_e, frame.inv_one_minus_e, ROUNDED);
-    const Vec along = in.a * (k.cos_e - in.e);
-    const Vec side = frame.b * k.sin_e;
+// Fills p in place: the pass is large, and copying it would cost as much as
+// a good part of its arithmetic.
+[[gnu::always_inline]] inline void pass_at(const Inputs& in, const Frame& frame,
+                                           const ReducedLanes& m, const Vec& start,
+                                           Pass& p) noexcept {
+    p.kepler = solve_kepler(m.m, m.flip, in.e, start);
+    p.flip = m.flip;
+    p.anomaly = anomaly_bound(p.kepler.residual, in.e, p.kepler.cos_e, frame.inv_one_minus_e,
+                              ROUNDED);
+    const Vec along = in.a * (p.kepler.cos_e - in.e);
+    const Vec side = frame.b * p.kepler.sin_e;
     const Vec3& P = frame.toward_perihelion;
     const Vec3& Q = frame.across;
-    const Vec3 X{along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
-    const Vec3 d{in.sun.x + X.x, in.sun.y + X.y, in.sun.z + X.z};
-    const Vec D = square_root(d.x * d.x + d.y * d.y + d.z * d.z);
-    const Vec r = in.a * (1.0 - in.e * k.cos_e);
-    const Vec rho_e = estimate_position_rounding(in.a, r);
-    const Vec rho_x = exact_position_rounding(in.a, r, in.arg_perihelion);
-    const Vec e_X = position_error(in.a, anomaly.dE, rho_e, rho_x, D);
-    const Mask proved = k.converged & (anomaly.slope > 0.0) & (anomaly.reach <= MAX_REACH) &
-                        (e_X <= D / 16.0) & m.fits;
-    return {k, m.flip, anomaly, X, d, D, r, rho_e, rho_x, e_X, proved};
+    p.position = {along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
+    p.geocentric = {in.sun.x + p.position.x, in.sun.y + p.position.y, in.sun.z + p.position.z};
+    const Vec3& d = p.geocentric;
+    p.D = square_root(d.x * d.x + d.y * d.y + d.z * d.z);
+    p.r = in.a * (1.0 - in.e * p.kepler.cos_e);
+    p.rho_e = estimate_position_rounding(in.a, p.r);
+    p.rho_x = exact_position_rounding(in.a, p.r, in.arg_perihelion);
+    p.e_X = position_error(in.a, p.anomaly.dE, p.rho_e, p.rho_x, p.D);
+    p.proved = p.kepler.converged & (p.anomaly.slope > 0.0) &
+               (p.anomaly.reach <= MAX_REACH) & (p.e_X <= p.D / 16.0) & m.fits;
 }
 
 // --- The light-time instant ------------------------------------------------------
@@ -180,7 +197,7 @@ struct LightTime {
     Mask proved;
 };
 
-LightTime light_time(const Vec& jd, const Pass& now) noexcept {
+[[gnu::always_inline]] inline LightTime light_time(const Vec& jd, const Pass& now) noexcept {
     const Vec B1 = light_time_band(now.e_X, now.D, ROUNDED);
     const Vec t = jd - now.D * LIGHT_DAYS_PER_AU;
     const Mask proved = (jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
@@ -190,8 +207,8 @@ LightTime light_time(const Vec& jd, const Pass& now) noexcept {
 
 // --- The bound and the cosine ----------------------------------------------------
 
-LaneEstimates results(const Inputs& in, const Frame& frame, const Pass& now, const LightTime& light,
-                      const Pass& then, Mask certified) noexcept {
+[[gnu::always_inline]] inline LaneEstimates results(const Inputs& in, const Frame& frame,
+                                                    const Pass& then, Mask certified) noexcept {
     const Vec3& S = in.sun;
     const Vec3& d = then.geocentric;
     const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
@@ -199,34 +216,35 @@ LaneEstimates results(const Inputs& in, const Frame& frame, const Pass& now, con
                                                 then.e_X, then.D, then.r, frame.R},
                                ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);
-    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D),
-                    light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(then.kepler.anomaly * then.flip),
-                    radii = to_lanes(then.r), x = to_lanes(then.position.x),
-                    y = to_lanes(then.position.y), z = to_lanes(then.position.z);
+    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D);
     LaneEstimates estimates;
     for (std::size_t i = 0; i < LANES; ++i) {
-        estimates[i] = {is_certified[i], cosines[i], bounds[i], distances[i], light_distances[i],
-                        bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
+        estimates[i] = {is_certified[i], cosines[i], bounds[i], distances[i]};
     }
     return estimates;
+}
+
+LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then) noexcept {
+    const LaneArray light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
+                    anomalies = to_lanes(then.kepler.anomaly * then.flip), radii = to_lanes(then.r),
+                    x = to_lanes(then.position.x), y = to_lanes(then.position.y),
+                    z = to_lanes(then.position.z);
+    LaneDetails details;
+    for (std::size_t i = 0; i < LANES; ++i) {
+        details[i] = {light_distances[i], bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
+    }
+    return details;
 }
 
 }  // namespace
 
 bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd,
                Vector3 sun) noexcept {
-    // Each comparison is false for not-a-number.
-    const double sun2 = sun_squared(sun);
-    return el.semimajor_axis > 0.0 && el.semimajor_axis <= MAX_AXIS && el.eccentricity >= 0.0 &&
-           el.eccentricity < 1.0 && finite_within(el.inclination, MAX_ANGLE_DEG) &&
-           finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
-           finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
-           std::isfinite(el.perihelion_jd) && std::isfinite(jd) && sun2 >= MIN_SUN_SQUARED &&
-           sun2 <= MAX_SUN_SQUARED;
+    return inside(equinox, el, jd, sun);
 }
 
-LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
+LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies,
+                             LaneDetails* details) noexcept {
     const Inputs in = load(equinox, bodies);
     const Frame frame = frame_of(in, PredicateEquinoxAccess::obliquity(equinox));
 
@@ -235,37 +253,48 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
         reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion, MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
-    const Pass now = pass_at(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
+    Pass now;
+    pass_at(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1), now);
 
     const LightTime light = light_time(in.jd, now);
 
     // The second pass, when the light left the body: started from the first
-    // pass's root moved on by dE = dM / (1 - e cos E).
+    // pass's root moved on by dE = dM / (1 - e cos E), about.
     const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
                                                       MAX_MEAN_ANOMALY_DEG);
-    const Vec start = select(m2.flip == m1.flip,
-                             now.kepler.anomaly + (m2.m - m1.m) / (1.0 - in.e * now.kepler.cos_e),
-                             m2.m);
-    const Pass then = pass_at(in, frame, m2, start);
+    const Vec start =
+        select(m2.flip == m1.flip, now.kepler.anomaly + (m2.m - m1.m) * now.anomaly.inv_slope, m2.m);
+    Pass then;
+    pass_at(in, frame, m2, start, then);
 
-    return results(in, frame, now, light, then, in.usable & now.proved & light.proved & then.proved);
+    if (details != nullptr) *details = details_of(now, light, then);
+    return results(in, frame, then, in.usable & now.proved & light.proved & then.proved);
 }
 
 void estimate_elongation_cosines(const PredicateEquinox& equinox,
                                  std::span<const OrbitElements> el, std::span<const double> jd,
                                  std::span<const Vector3> sun,
-                                 std::span<ElongationEstimate> estimates) noexcept {
+                                 std::span<ElongationEstimate> estimates,
+                                 std::span<EstimateDetails> details) noexcept {
     const std::size_t count = std::min({el.size(), jd.size(), sun.size(), estimates.size()});
+    const bool with_details = details.size() >= count && count > 0;
     for (std::size_t first = 0; first < count; first += LANES) {
-        LaneBodies bodies;
+        std::array<OrbitElements, LANES> lane_el;
+        std::array<double, LANES> lane_jd;
+        std::array<Vector3, LANES> lane_sun;
         for (std::size_t i = 0; i < LANES; ++i) {
             const std::size_t k = first + i < count ? first + i : first;  // spare lanes: copies
-            bodies.el[i] = el[k];
-            bodies.jd[i] = jd[k];
-            bodies.sun[i] = sun[k];
+            lane_el[i] = el[k];
+            lane_jd[i] = jd[k];
+            lane_sun[i] = sun[k];
         }
-        const LaneEstimates lanes = estimate_lanes(equinox, bodies);
-        for (std::size_t i = 0; i < LANES && first + i < count; ++i) estimates[first + i] = lanes[i];
+        LaneDetails lane_details;
+        const LaneEstimates lanes = estimate_lanes(equinox, {lane_el, lane_jd, lane_sun},
+                                                   with_details ? &lane_details : nullptr);
+        for (std::size_t i = 0; i < LANES && first + i < count; ++i) {
+            estimates[first + i] = lanes[i];
+            if (with_details) details[first + i] = lane_details[i];
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include "ephem/elongation_predicate.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -60,16 +62,21 @@ struct Thresholds {
     double drop_above;  // c_x > drop_above: it does not
 };
 
-double doubles_away(double x, double toward) noexcept {
-    return std::nextafter(std::nextafter(x, toward), toward);
+// x moved two doubles down, or up: nextafter twice for the finite x within
+// [-1, 1] a cosine gives, without its cost (the threshold is formed for
+// every call).
+double two_doubles_down(double x) noexcept {
+    if (x == 0.0) return -2.0 * std::numeric_limits<double>::denorm_min();
+    const auto bits = std::bit_cast<std::int64_t>(x);
+    return std::bit_cast<double>(x > 0.0 ? bits - 2 : bits + 2);
 }
+double two_doubles_up(double x) noexcept { return -two_doubles_down(-x); }
 
 Thresholds thresholds_for(double min_elongation) noexcept {
-    constexpr double INF = std::numeric_limits<double>::infinity();
     const double keep = std::cos((min_elongation + MARGIN_DEG) * DEG_TO_RAD);
     const double below = min_elongation - MARGIN_DEG;
-    const double drop = below >= 0.0 ? std::cos(below * DEG_TO_RAD) : INF;
-    return {doubles_away(keep, -INF), drop == INF ? INF : doubles_away(drop, INF)};
+    return {two_doubles_down(keep), below >= 0.0 ? two_doubles_up(std::cos(below * DEG_TO_RAD))
+                                                 : std::numeric_limits<double>::infinity()};
 }
 
 // A perihelion or aphelion distance that keeps the body far from the Earth.
@@ -202,15 +209,25 @@ void elongations_at_least(const PredicateEquinox& equinox, std::span<const Orbit
     PredicateWork done;
     for (std::size_t first = 0; first < count; first += LANES) {
         const std::size_t lanes = std::min(LANES, count - first);
-        LaneBodies bodies;
-        for (std::size_t i = 0; i < LANES; ++i) {
-            const std::size_t k = first + (i < lanes ? i : 0);  // spare lanes: copies
-            bodies.el[i] = el[k];
-            bodies.jd[i] = jd[k];
-            bodies.sun[i] = sun[k];
+        if (lanes == LANES) {
+            decide_lanes(equinox,
+                         {el.subspan(first).first<LANES>(), jd.subspan(first).first<LANES>(),
+                          sun.subspan(first).first<LANES>()},
+                         lanes, min_elongation, question, limits, keep.data() + first, done);
+            continue;
         }
-        decide_lanes(equinox, bodies, lanes, min_elongation, question, limits,
-                     keep.data() + first, done);
+        // A last batch short of LANES: the spare lanes copy its first body.
+        std::array<OrbitElements, LANES> lane_el;
+        std::array<double, LANES> lane_jd;
+        std::array<Vector3, LANES> lane_sun;
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const std::size_t k = first + (i < lanes ? i : 0);
+            lane_el[i] = el[k];
+            lane_jd[i] = jd[k];
+            lane_sun[i] = sun[k];
+        }
+        decide_lanes(equinox, {lane_el, lane_jd, lane_sun}, lanes, min_elongation, question,
+                     limits, keep.data() + first, done);
     }
     work.bodies += count;
     work.from_elements += done.from_elements;

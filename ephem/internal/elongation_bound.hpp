@@ -224,9 +224,10 @@ inline constexpr Evaluation EXACT{0.0, 1.0};
 /// The Kepler terms of one pass (see above).
 template <typename T>
 struct AnomalyBound {
-    T reach;  // rad
-    T slope;  // lower bound of 1 - e cos E within reach of E_e
-    T dE;     // rad, bound of |E_e - E*| + |E_x - E*|
+    T reach;      // rad
+    T slope;      // lower bound of 1 - e cos E within reach of E_e
+    T inv_slope;  // 1 / slope
+    T dE;         // rad, bound of |E_e - E*| + |E_x - E*|
 };
 
 ///   q:               the estimate's residual, |fl(fl(E_e - fl(e sin_e)) - m)|
@@ -241,8 +242,9 @@ template <typename T>
     const T reach = numerator * inv_one_minus_e;
     const T slope = ((1.0 - e * cos_e) - e * (CARRIED_SIN_COS_ERROR + reach)) -
                     2.0 * evaluation.allowance;
-    const T dE = numerator / slope + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
-    return {reach, slope, dE};
+    const T inv_slope = 1.0 / slope;
+    const T dE = numerator * inv_slope + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
+    return {reach, slope, inv_slope, dE};
 }
 
 /// rho_x, AU.

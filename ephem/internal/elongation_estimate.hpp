@@ -30,10 +30,14 @@ bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double 
 
 /// The estimate for one body.
 struct ElongationEstimate {
-    bool certified;         ///< in the domain, every step of the proof passed
-    double cosine;          ///< c_e, the estimated cosine of the elongation
-    double bound;           ///< B: |c_e - the exact path's cosine| <= B
-    double distance;        ///< D, the geocentric distance after light-time, AU
+    bool certified;   ///< in the domain, every step of the proof passed
+    double cosine;    ///< c_e, the estimated cosine of the elongation
+    double bound;     ///< B: |c_e - the exact path's cosine| <= B
+    double distance;  ///< D, the geocentric distance after light-time, AU
+};
+
+/// What else the estimate found for a body, for the tests of its steps.
+struct EstimateDetails {
     double light_distance;  ///< D of the first pass (for the light-time), AU
     double light_band;      ///< B1: the exact path's first D lies within B1 of it, AU
     double anomaly;         ///< E_e of the second pass, rad (with the sign of the flip)
@@ -43,29 +47,33 @@ struct ElongationEstimate {
 
 /// LANES bodies, as the estimate takes them.
 struct LaneBodies {
-    std::array<OrbitElements, LANES> el;
-    LaneArray jd;
-    std::array<Vector3, LANES> sun;
+    std::span<const OrbitElements, LANES> el;
+    std::span<const double, LANES> jd;
+    std::span<const Vector3, LANES> sun;
 };
 
 using LaneEstimates = std::array<ElongationEstimate, LANES>;
+using LaneDetails = std::array<EstimateDetails, LANES>;
 
 /// The estimate of LANES bodies at once.
 ///   equinox: the equinox served
 ///   bodies:  as for elongations_at_least, one a lane
-///   returns: one a lane; where certified is false the other fields mean
-///            nothing
+///   details: receives the details of each lane, unless null
+///   returns: one a lane; where certified is false the other fields (and
+///            the details) mean nothing
 /// Notes:
 ///   1. "The exact path's cosine" is the quotient
 ///      ((R^2 + D^2) - r^2) / ((R + R) D) that compute_ephemeris forms before
 ///      it holds it to [-1, 1] and takes its arc cosine.
-LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept;
+LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies,
+                             LaneDetails* details = nullptr) noexcept;
 
-/// estimate_lanes for any number of bodies (the first estimates.size(); the
-/// other spans at least as long).
+/// estimate_lanes for any number of bodies: as many as the shortest of el,
+/// jd, sun and estimates holds (details, when not empty, as long).
 void estimate_elongation_cosines(const PredicateEquinox& equinox,
                                  std::span<const OrbitElements> el, std::span<const double> jd,
                                  std::span<const Vector3> sun,
-                                 std::span<ElongationEstimate> estimates) noexcept;
+                                 std::span<ElongationEstimate> estimates,
+                                 std::span<EstimateDetails> details = {}) noexcept;
 
 }  // namespace ephem

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "ephem/internal/rounding_model.hpp"
 
@@ -104,7 +105,7 @@ template <typename Result, typename Operation>
     return a;
 }
 
-[[gnu::always_inline]] inline Vec from_lanes(const LaneArray& lanes) noexcept {
+[[gnu::always_inline]] inline Vec from_lanes(std::span<const double, LANES> lanes) noexcept {
     Vec v;
     std::memcpy(&v, lanes.data(), sizeof v);
     return v;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,11 +33,13 @@ using elkard::stress::ELEMENTS_EQUINOX;
 constexpr double COSINE_ALLOWANCE = 0x1p-48;
 
 ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, const EdgeCase& c) {
-    ephem::LaneBodies bodies;
-    bodies.el.fill(c.el);
-    bodies.jd.fill(c.jd);
-    bodies.sun.fill(elkard::cases::sun_of(c));
-    return ephem::estimate_lanes(equinox, bodies)[0];
+    std::array<ephem::OrbitElements, ephem::LANES> el;
+    std::array<double, ephem::LANES> jd;
+    std::array<ephem::Vector3, ephem::LANES> sun;
+    el.fill(c.el);
+    jd.fill(c.jd);
+    sun.fill(elkard::cases::sun_of(c));
+    return ephem::estimate_lanes(equinox, {el, jd, sun})[0];
 }
 
 double exact_cosine(const ephem::OrbitElements& el, double jd) {
@@ -89,7 +92,12 @@ std::vector<elkard::stress::OrbitAt> sample_orbits(int count) {
     return orbits;
 }
 
-std::vector<ephem::ElongationEstimate> estimates_of(const std::vector<elkard::stress::OrbitAt>& orbits) {
+struct Estimates {
+    std::vector<ephem::ElongationEstimate> estimates;
+    std::vector<ephem::EstimateDetails> details;
+};
+
+Estimates estimates_of(const std::vector<elkard::stress::OrbitAt>& orbits) {
     std::vector<ephem::OrbitElements> el;
     std::vector<double> jd;
     std::vector<ephem::Vector3> sun;
@@ -98,9 +106,10 @@ std::vector<ephem::ElongationEstimate> estimates_of(const std::vector<elkard::st
         jd.push_back(o.jd);
         sun.push_back(ephem::sun_equatorial_rectangular(o.jd, o.el.equinox_jd));
     }
-    std::vector<ephem::ElongationEstimate> estimates(orbits.size());
-    ephem::estimate_elongation_cosines(ELEMENTS_EQUINOX, el, jd, sun, estimates);
-    return estimates;
+    Estimates e{std::vector<ephem::ElongationEstimate>(orbits.size()),
+                std::vector<ephem::EstimateDetails>(orbits.size())};
+    ephem::estimate_elongation_cosines(ELEMENTS_EQUINOX, el, jd, sun, e.estimates, e.details);
+    return e;
 }
 
 // rho_x: the exact path's heliocentric position at its own anomaly (the first
@@ -132,12 +141,12 @@ TEST(Positions, ExactPathIsWithinItsRoundingBound) {
 // against X there in long double.
 TEST(Positions, EstimateIsWithinItsRoundingBound) {
     const std::vector<elkard::stress::OrbitAt> orbits = sample_orbits(40000);
-    const std::vector<ephem::ElongationEstimate> estimates = estimates_of(orbits);
+    const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
     std::size_t certified = 0;
     for (std::size_t k = 0; k < orbits.size(); ++k) {
-        const ephem::ElongationEstimate& x = estimates[k];
-        if (!x.certified) continue;
+        if (!estimates.estimates[k].certified) continue;
+        const ephem::EstimateDetails& x = estimates.details[k];
         ++certified;
         const ephem::OrbitElements& el = orbits[k].el;
         const elkard::reference::Position X = elkard::reference::position_at(el, x.anomaly);
@@ -159,11 +168,11 @@ TEST(LightTimeBand, HoldsTheExactPathsDistance) {
     for (int k = 0; k < 4000; ++k) {
         orbits.push_back(elkard::stress::close_approach(random, 2459800.5 + k, 1e-4 * (1 + k % 100), 0.01));
     }
-    const std::vector<ephem::ElongationEstimate> estimates = estimates_of(orbits);
+    const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
     for (std::size_t k = 0; k < orbits.size(); ++k) {
-        const ephem::ElongationEstimate& x = estimates[k];
-        if (!x.certified) continue;
+        if (!estimates.estimates[k].certified) continue;
+        const ephem::EstimateDetails& x = estimates.details[k];
         const double exact = ephem::compute_ephemeris(orbits[k].el, orbits[k].jd).geometric_distance;
         EXPECT_LE(std::fabs(exact - x.light_distance), x.light_band) << k;
         worst = std::max(worst, std::fabs(exact - x.light_distance) / x.light_band);
@@ -179,10 +188,10 @@ TEST(ElongationEstimate, LiesWithinItsBoundOfTheExactCosine) {
     for (int k = 0; k < 4000; ++k) {
         orbits.push_back(elkard::stress::perihelion_near_the_earth(random, 2459800.5 + k, 0.01));
     }
-    const std::vector<ephem::ElongationEstimate> estimates = estimates_of(orbits);
+    const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
     for (std::size_t k = 0; k < orbits.size(); ++k) {
-        const ephem::ElongationEstimate& x = estimates[k];
+        const ephem::ElongationEstimate& x = estimates.estimates[k];
         if (!x.certified) continue;
         const double error = std::fabs(x.cosine - exact_cosine(orbits[k].el, orbits[k].jd));
         EXPECT_LE(error, x.bound + COSINE_ALLOWANCE) << k;
