@@ -69,7 +69,7 @@ double sun_squared(Vector3 s) noexcept { return (s.y * s.y + s.x * s.x) + s.z * 
 // --- The lanes' inputs -----------------------------------------------------------
 
 struct Inputs {
-    Vec a;               // AU
+    Vec a;  // AU
     Vec e;
     Vec node;            // rad
     Vec arg_perihelion;  // rad
@@ -82,7 +82,8 @@ struct Inputs {
 
 // Lanes outside the domain carry stand-in values from here on, so that no
 // lane computes with values the proof does not cover.
-[[gnu::always_inline]] inline Inputs load(const PredicateEquinox& equinox, const LaneBodies& bodies) noexcept {
+[[gnu::always_inline]] inline Inputs load(const PredicateEquinox& equinox,
+                                          const LaneBodies& bodies) noexcept {
     LaneArray a, e, inclination, arg_perihelion, node, perihelion, sun_x, sun_y, sun_z;
     std::array<bool, LANES> in;
     for (std::size_t i = 0; i < LANES; ++i) {
@@ -171,8 +172,8 @@ struct Pass {
                                            Pass& p) noexcept {
     p.kepler = solve_kepler(m.m, m.flip, in.e, start);
     p.flip = m.flip;
-    p.anomaly = anomaly_bound(p.kepler.residual, in.e, p.kepler.cos_e, frame.inv_one_minus_e,
-                              ROUNDED);
+    p.anomaly =
+        anomaly_bound(p.kepler.residual, in.e, p.kepler.cos_e, frame.inv_one_minus_e, ROUNDED);
     const Vec along = in.a * (p.kepler.cos_e - in.e);
     const Vec side = frame.b * p.kepler.sin_e;
     const Vec3& P = frame.toward_perihelion;
@@ -185,8 +186,8 @@ struct Pass {
     p.rho_e = estimate_position_rounding(in.a, p.r);
     p.rho_x = exact_position_rounding(in.a, p.r, in.arg_perihelion);
     p.e_X = position_error(in.a, p.anomaly.dE, p.rho_e, p.rho_x, p.D);
-    p.proved = p.kepler.converged & (p.anomaly.slope > 0.0) &
-               (p.anomaly.reach <= MAX_REACH) & (p.e_X <= p.D / 16.0) & m.fits;
+    p.proved = p.kepler.converged & (p.anomaly.slope > 0.0) & (p.anomaly.reach <= MAX_REACH) &
+               (p.e_X <= p.D / 16.0) & m.fits;
 }
 
 // --- The light-time instant ------------------------------------------------------
@@ -200,8 +201,8 @@ struct LightTime {
 [[gnu::always_inline]] inline LightTime light_time(const Vec& jd, const Pass& now) noexcept {
     const Vec B1 = light_time_band(now.e_X, now.D, ROUNDED);
     const Vec t = jd - now.D * LIGHT_DAYS_PER_AU;
-    const Mask proved = (jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
-                        (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t);
+    const Mask proved =
+        (jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) & (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t);
     return {t, B1, proved};
 }
 
@@ -249,8 +250,8 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     const Frame frame = frame_of(in, PredicateEquinoxAccess::obliquity(equinox));
 
     // The first pass: the body at jd, for the light-time.
-    const ReducedLanes m1 =
-        reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion, MAX_MEAN_ANOMALY_DEG);
+    const ReducedLanes m1 = reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion,
+                                                      MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
     Pass now;
@@ -262,8 +263,8 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     // pass's root moved on by dE = dM / (1 - e cos E), about.
     const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
                                                       MAX_MEAN_ANOMALY_DEG);
-    const Vec start =
-        select(m2.flip == m1.flip, now.kepler.anomaly + (m2.m - m1.m) * now.anomaly.inv_slope, m2.m);
+    const Vec start = select(m2.flip == m1.flip,
+                             now.kepler.anomaly + (m2.m - m1.m) * now.anomaly.inv_slope, m2.m);
     Pass then;
     pass_at(in, frame, m2, start, then);
 
@@ -271,9 +272,8 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     return results(in, frame, then, in.usable & now.proved & light.proved & then.proved);
 }
 
-void estimate_elongation_cosines(const PredicateEquinox& equinox,
-                                 std::span<const OrbitElements> el, std::span<const double> jd,
-                                 std::span<const Vector3> sun,
+void estimate_elongation_cosines(const PredicateEquinox& equinox, std::span<const OrbitElements> el,
+                                 std::span<const double> jd, std::span<const Vector3> sun,
                                  std::span<ElongationEstimate> estimates,
                                  std::span<EstimateDetails> details) noexcept {
     const std::size_t count = std::min({el.size(), jd.size(), sun.size(), estimates.size()});

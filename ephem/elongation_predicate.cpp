@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cfenv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "ephem/angles.hpp"
@@ -87,7 +87,8 @@ bool apart_from_the_earth(const OrbitElements& el, Vector3 sun) noexcept {
     return a * (1.0 - e) > 1.001 * r_sun || a * (1.0 + e) < 0.999 * r_sun;
 }
 
-bool exact_decision(const OrbitElements& el, double jd, Vector3 sun, double min_elongation) noexcept {
+bool exact_decision(const OrbitElements& el, double jd, Vector3 sun,
+                    double min_elongation) noexcept {
     return compute_ephemeris(el, jd, sun).elongation >= min_elongation;
 }
 
@@ -226,8 +227,8 @@ void elongations_at_least(const PredicateEquinox& equinox, std::span<const Orbit
             lane_jd[i] = jd[k];
             lane_sun[i] = sun[k];
         }
-        decide_lanes(equinox, {lane_el, lane_jd, lane_sun}, lanes, min_elongation, question,
-                     limits, keep.data() + first, done);
+        decide_lanes(equinox, {lane_el, lane_jd, lane_sun}, lanes, min_elongation, question, limits,
+                     keep.data() + first, done);
     }
     work.bodies += count;
     work.from_elements += done.from_elements;

@@ -236,12 +236,12 @@ struct AnomalyBound {
 ///   inv_one_minus_e: 1 / (1 - e)
 template <typename T>
 [[gnu::always_inline]] inline AnomalyBound<T> anomaly_bound(const T& q, const T& e, const T& cos_e,
-                                                           const T& inv_one_minus_e,
-                                                           Evaluation evaluation) noexcept {
+                                                            const T& inv_one_minus_e,
+                                                            Evaluation evaluation) noexcept {
     const T numerator = q + (RESIDUAL_ERROR + BISECTION_VALUE_ERROR);
     const T reach = numerator * inv_one_minus_e;
-    const T slope = ((1.0 - e * cos_e) - e * (CARRIED_SIN_COS_ERROR + reach)) -
-                    2.0 * evaluation.allowance;
+    const T slope =
+        ((1.0 - e * cos_e) - e * (CARRIED_SIN_COS_ERROR + reach)) - 2.0 * evaluation.allowance;
     const T inv_slope = 1.0 / slope;
     const T dE = numerator * inv_slope + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
     return {reach, slope, inv_slope, dE};

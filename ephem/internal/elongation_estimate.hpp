@@ -70,9 +70,8 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
 
 /// estimate_lanes for any number of bodies: as many as the shortest of el,
 /// jd, sun and estimates holds (details, when not empty, as long).
-void estimate_elongation_cosines(const PredicateEquinox& equinox,
-                                 std::span<const OrbitElements> el, std::span<const double> jd,
-                                 std::span<const Vector3> sun,
+void estimate_elongation_cosines(const PredicateEquinox& equinox, std::span<const OrbitElements> el,
+                                 std::span<const double> jd, std::span<const Vector3> sun,
                                  std::span<ElongationEstimate> estimates,
                                  std::span<EstimateDetails> details = {}) noexcept;
 

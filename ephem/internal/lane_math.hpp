@@ -91,9 +91,9 @@ inline constexpr std::array<double, COS_TERMS> COSINE_TERMS = taylor_terms<COS_T
 
 /// A mean anomaly of one turn folded onto [0, pi], lane by lane.
 struct ReducedLanes {
-    Vec m;     // rad, 0 to pi
-    Vec flip;  // +1 or -1: E = flip * (the root for m)
-    Mask fits; // |M| <= the limit given; elsewhere m is 0
+    Vec m;      // rad, 0 to pi
+    Vec flip;   // +1 or -1: E = flip * (the root for m)
+    Mask fits;  // |M| <= the limit given; elsewhere m is 0
 };
 
 /// reduce_mean_anomaly of kepler.cpp for every lane: the same operations on
@@ -101,7 +101,7 @@ struct ReducedLanes {
 /// |M| / 360 below 2^31, where the exact path's 32-bit count of turns and
 /// this conversion agree).
 [[gnu::always_inline]] inline ReducedLanes reduce_mean_anomaly_lanes(const Vec& mean_anomaly_deg,
-                                                                    double max_deg) noexcept {
+                                                                     double max_deg) noexcept {
     using Turns = std::int32_t __attribute__((vector_size(8)));
     const Mask fits = magnitude(mean_anomaly_deg) <= max_deg;
     const Vec x = select(fits, mean_anomaly_deg, splat(0.0)) * DEG_TO_RAD;

@@ -70,14 +70,30 @@ template <typename Result, typename Operation>
 }
 
 // A double on either side stands for that double in every lane.
-[[gnu::always_inline]] inline Vec operator+(const Vec& a, double b) noexcept { return a + splat(b); }
-[[gnu::always_inline]] inline Vec operator-(const Vec& a, double b) noexcept { return a - splat(b); }
-[[gnu::always_inline]] inline Vec operator*(const Vec& a, double b) noexcept { return a * splat(b); }
-[[gnu::always_inline]] inline Vec operator/(const Vec& a, double b) noexcept { return a / splat(b); }
-[[gnu::always_inline]] inline Vec operator+(double a, const Vec& b) noexcept { return splat(a) + b; }
-[[gnu::always_inline]] inline Vec operator-(double a, const Vec& b) noexcept { return splat(a) - b; }
-[[gnu::always_inline]] inline Vec operator*(double a, const Vec& b) noexcept { return splat(a) * b; }
-[[gnu::always_inline]] inline Vec operator/(double a, const Vec& b) noexcept { return splat(a) / b; }
+[[gnu::always_inline]] inline Vec operator+(const Vec& a, double b) noexcept {
+    return a + splat(b);
+}
+[[gnu::always_inline]] inline Vec operator-(const Vec& a, double b) noexcept {
+    return a - splat(b);
+}
+[[gnu::always_inline]] inline Vec operator*(const Vec& a, double b) noexcept {
+    return a * splat(b);
+}
+[[gnu::always_inline]] inline Vec operator/(const Vec& a, double b) noexcept {
+    return a / splat(b);
+}
+[[gnu::always_inline]] inline Vec operator+(double a, const Vec& b) noexcept {
+    return splat(a) + b;
+}
+[[gnu::always_inline]] inline Vec operator-(double a, const Vec& b) noexcept {
+    return splat(a) - b;
+}
+[[gnu::always_inline]] inline Vec operator*(double a, const Vec& b) noexcept {
+    return splat(a) * b;
+}
+[[gnu::always_inline]] inline Vec operator/(double a, const Vec& b) noexcept {
+    return splat(a) / b;
+}
 
 // Comparisons give a lane all ones where they hold; each is false for
 // not-a-number, as the scalar one is.
@@ -91,11 +107,21 @@ template <typename Result, typename Operation>
     return pairwise<Mask>([&](std::size_t k) { return a.p[k] == b.p[k]; });
 }
 [[gnu::always_inline]] inline Mask operator>(const Vec& a, const Vec& b) noexcept { return b < a; }
-[[gnu::always_inline]] inline Mask operator>=(const Vec& a, const Vec& b) noexcept { return b <= a; }
-[[gnu::always_inline]] inline Mask operator<(const Vec& a, double b) noexcept { return a < splat(b); }
-[[gnu::always_inline]] inline Mask operator<=(const Vec& a, double b) noexcept { return a <= splat(b); }
-[[gnu::always_inline]] inline Mask operator>(const Vec& a, double b) noexcept { return splat(b) < a; }
-[[gnu::always_inline]] inline Mask operator>=(const Vec& a, double b) noexcept { return splat(b) <= a; }
+[[gnu::always_inline]] inline Mask operator>=(const Vec& a, const Vec& b) noexcept {
+    return b <= a;
+}
+[[gnu::always_inline]] inline Mask operator<(const Vec& a, double b) noexcept {
+    return a < splat(b);
+}
+[[gnu::always_inline]] inline Mask operator<=(const Vec& a, double b) noexcept {
+    return a <= splat(b);
+}
+[[gnu::always_inline]] inline Mask operator>(const Vec& a, double b) noexcept {
+    return splat(b) < a;
+}
+[[gnu::always_inline]] inline Mask operator>=(const Vec& a, double b) noexcept {
+    return splat(b) <= a;
+}
 
 [[gnu::always_inline]] inline Mask operator&(const Mask& a, const Mask& b) noexcept {
     return pairwise<Mask>([&](std::size_t k) { return a.p[k] & b.p[k]; });

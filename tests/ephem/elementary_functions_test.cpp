@@ -6,6 +6,8 @@
 // product (1 - x)(1 + x),
 // the arc sine from a quotient, tan through the arc tangent. Run natively
 // and in the Windows build under Wine, it prints each row's worst error.
+#include "ephem/internal/elementary_functions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "ephem/angles.hpp"
-#include "ephem/internal/elementary_functions.hpp"
 #include "tests/ephem/long_double_reference.hpp"
 
 namespace {
@@ -41,10 +42,10 @@ long double ref_asin(double x) {
 }
 
 enum class Measure {
-    absolute,     // |f - ref| in units of u
-    ulps,         // |f - ref| in ulps of ref
-    ulps_or_tiny, // |f - ref| in units of the larger of an ulp of ref and 2^-60
-    arc_tangent   // |atan(f) - x| in units of u (tan)
+    absolute,      // |f - ref| in units of u
+    ulps,          // |f - ref| in ulps of ref
+    ulps_or_tiny,  // |f - ref| in units of the larger of an ulp of ref and 2^-60
+    arc_tangent    // |atan(f) - x| in units of u (tan)
 };
 
 struct Row {
@@ -142,9 +143,8 @@ TEST(ElementaryFunctions, AreWithinWhatTheProofsAssumeOverTheirRanges) {
                 at = x;
             }
         }
-        const char* unit = row.measure == Measure::absolute || row.measure == Measure::arc_tangent
-                               ? "u"
-                               : "ulp";
+        const char* unit =
+            row.measure == Measure::absolute || row.measure == Measure::arc_tangent ? "u" : "ulp";
         char range[64];
         std::snprintf(range, sizeof range, " on [%.6g, %.6g]", row.low, row.high);
         const std::string what = row.function + range;
@@ -159,8 +159,8 @@ TEST(ElementaryFunctions, ArcTangentOfTwoArgumentsIsWithinAnUlp) {
     std::mt19937_64 bits(7);
     const auto pick = [&] {
         const double unit = static_cast<double>(bits() >> 11) * 0x1p-53;
-        const double size = bits() % 4 == 0 ? std::ldexp(unit, -static_cast<int>(bits() % 60))
-                                            : unit;
+        const double size =
+            bits() % 4 == 0 ? std::ldexp(unit, -static_cast<int>(bits() % 60)) : unit;
         return bits() % 2 == 0 ? size : -size;
     };
     double worst = 0.0;
@@ -171,9 +171,8 @@ TEST(ElementaryFunctions, ArcTangentOfTwoArgumentsIsWithinAnUlp) {
         const double x = k < 16 ? (k & 2 ? 1.0 : -1.0) * (k & 4 ? 0.0 : 0.5) : pick();
         const long double r = std::atan2(static_cast<long double>(y), static_cast<long double>(x));
         const double f = std::atan2(y, x);
-        const double error =
-            r == 0.0L ? (f == 0.0 ? 0.0 : INFINITY)
-                      : static_cast<double>(std::fabs(f - r) / ulp_of(r));
+        const double error = r == 0.0L ? (f == 0.0 ? 0.0 : INFINITY)
+                                       : static_cast<double>(std::fabs(f - r) / ulp_of(r));
         if (!(error <= worst)) {
             worst = error;
             at_y = y;

@@ -16,8 +16,8 @@
 
 namespace {
 
-using ephem::LANES;
 using ephem::LaneArray;
+using ephem::LANES;
 using ephem::Vec;
 
 // The inputs of the bound's terms: the Kepler residual and cosine, the
@@ -56,9 +56,13 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
     const T rho_e = ephem::estimate_position_rounding(a, r);
     const T rho_x = ephem::exact_position_rounding(a, r, omega);
     const T e_X = ephem::position_error(a, k.dE, rho_e, rho_x, D);
-    return {ephem::light_time_band(e_X, D, evaluation),
-            ephem::cosine_bound(ephem::CosineTerms<T>{a, k.dE, rho_e, rho_x, e_X, D, r, R}, evaluation),
-            k.slope, k.reach, e_X, D};
+    return {
+        ephem::light_time_band(e_X, D, evaluation),
+        ephem::cosine_bound(ephem::CosineTerms<T>{a, k.dE, rho_e, rho_x, e_X, D, r, R}, evaluation),
+        k.slope,
+        k.reach,
+        e_X,
+        D};
 }
 
 TEST(Safety, CoversTheBoundsOwnRounding) {
@@ -83,10 +87,11 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
         const Chain<Vec> plain = run({ephem::U, 1.0});  // the same without SAFETY
         const LaneArray B1 = ephem::to_lanes(rounded.B1), B = ephem::to_lanes(rounded.B),
                         B1_plain = ephem::to_lanes(plain.B1), B_plain = ephem::to_lanes(plain.B),
-                        slope = ephem::to_lanes(rounded.slope), reach = ephem::to_lanes(rounded.reach),
-                        e_X = ephem::to_lanes(rounded.e_X);
+                        slope = ephem::to_lanes(rounded.slope),
+                        reach = ephem::to_lanes(rounded.reach), e_X = ephem::to_lanes(rounded.e_X);
         for (std::size_t i = 0; i < LANES; ++i) {
-            if (!(slope[i] > 0.0 && reach[i] <= ephem::MAX_REACH && e_X[i] <= D[i] / 16.0)) continue;
+            if (!(slope[i] > 0.0 && reach[i] <= ephem::MAX_REACH && e_X[i] <= D[i] / 16.0))
+                continue;
             const Inputs& x = in[i];
             const long double le = x.e;
             const Chain<long double> exact = chain<long double>(

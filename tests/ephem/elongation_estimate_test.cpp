@@ -1,7 +1,8 @@
 // The elongation estimate: what it certifies and what it leaves to the exact
 // path, case by case with the expectation written beside each; its cosine
-// against the exact path's on the edge cases and random orbits; and, each on its own, the bounds of the two paths' positions
-// (against positions recomputed in long double) and the light-time band.
+// against the exact path's on the edge cases and random orbits; and, each on
+// its own, the bounds of the two paths' positions (against positions
+// recomputed in long double) and the light-time band.
 #include "ephem/internal/elongation_estimate.hpp"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,8 @@ TEST(ElongationEstimate, CertifiesWhatItProvesAndNothingElse) {
 // equinox up, and the catalogue's then is another one.
 TEST(ElongationEstimate, ServesTheEquinoxItIsGiven) {
     const std::vector<EdgeCase> cases = elkard::cases::edge_cases();
-    const auto other =
-        std::find_if(cases.begin(), cases.end(), [](const EdgeCase& c) { return c.what == "another equinox"; });
+    const auto other = std::find_if(cases.begin(), cases.end(),
+                                    [](const EdgeCase& c) { return c.what == "another equinox"; });
     ASSERT_NE(other, cases.end());
     const ephem::PredicateEquinox own(other->el.equinox_jd);
     const ephem::ElongationEstimate x = estimate_of(own, *other);
@@ -118,18 +119,20 @@ TEST(Positions, ExactPathIsWithinItsRoundingBound) {
     double worst = 0.0;
     for (const elkard::stress::OrbitAt& o : sample_orbits(40000)) {
         const ephem::OrbitElements& el = o.el;
-        const double mean_anomaly = (o.jd - el.perihelion_jd) * ephem::mean_motion(el.semimajor_axis);
+        const double mean_anomaly =
+            (o.jd - el.perihelion_jd) * ephem::mean_motion(el.semimajor_axis);
         if (!(std::fabs(mean_anomaly) <= 1e7)) continue;
-        const double anomaly = ephem::eccentric_anomaly(mean_anomaly, el.eccentricity) *
-                               ephem::DEG_TO_RAD;
+        const double anomaly =
+            ephem::eccentric_anomaly(mean_anomaly, el.eccentricity) * ephem::DEG_TO_RAD;
         const ephem::EphemerisResult x = ephem::compute_ephemeris(el, o.jd);
         const elkard::reference::Position X = elkard::reference::position_at(el, anomaly);
         const double r =
-            el.semimajor_axis * (1.0 - el.eccentricity * static_cast<double>(elkard::reference::cos(anomaly)));
-        const double bound = ephem::exact_position_rounding(
-            el.semimajor_axis, r, el.arg_perihelion * ephem::DEG_TO_RAD);
-        const double error =
-            static_cast<double>(elkard::reference::distance(X, x.helio_eq_x, x.helio_eq_y, x.helio_eq_z));
+            el.semimajor_axis *
+            (1.0 - el.eccentricity * static_cast<double>(elkard::reference::cos(anomaly)));
+        const double bound = ephem::exact_position_rounding(el.semimajor_axis, r,
+                                                            el.arg_perihelion * ephem::DEG_TO_RAD);
+        const double error = static_cast<double>(
+            elkard::reference::distance(X, x.helio_eq_x, x.helio_eq_y, x.helio_eq_z));
         EXPECT_LE(error, bound) << "a " << el.semimajor_axis << " e " << el.eccentricity
                                 << " omega " << el.arg_perihelion;
         worst = std::max(worst, error / bound);
@@ -156,7 +159,8 @@ TEST(Positions, EstimateIsWithinItsRoundingBound) {
         EXPECT_LE(error, bound) << "a " << el.semimajor_axis << " e " << el.eccentricity;
         worst = std::max(worst, error / bound);
     }
-    std::printf("estimate's position: largest error %.3f of rho_e (%zu estimates)\n", worst, certified);
+    std::printf("estimate's position: largest error %.3f of rho_e (%zu estimates)\n", worst,
+                certified);
     EXPECT_GT(certified, orbits.size() / 2);
 }
 
@@ -166,14 +170,16 @@ TEST(LightTimeBand, HoldsTheExactPathsDistance) {
     std::vector<elkard::stress::OrbitAt> orbits = sample_orbits(20000);
     elkard::stress::Random random{31};
     for (int k = 0; k < 4000; ++k) {
-        orbits.push_back(elkard::stress::close_approach(random, 2459800.5 + k, 1e-4 * (1 + k % 100), 0.01));
+        orbits.push_back(
+            elkard::stress::close_approach(random, 2459800.5 + k, 1e-4 * (1 + k % 100), 0.01));
     }
     const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
     for (std::size_t k = 0; k < orbits.size(); ++k) {
         if (!estimates.estimates[k].certified) continue;
         const ephem::EstimateDetails& x = estimates.details[k];
-        const double exact = ephem::compute_ephemeris(orbits[k].el, orbits[k].jd).geometric_distance;
+        const double exact =
+            ephem::compute_ephemeris(orbits[k].el, orbits[k].jd).geometric_distance;
         EXPECT_LE(std::fabs(exact - x.light_distance), x.light_band) << k;
         worst = std::max(worst, std::fabs(exact - x.light_distance) / x.light_band);
     }

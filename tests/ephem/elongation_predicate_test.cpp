@@ -72,8 +72,8 @@ TEST(ElongationsAtLeast, DecideExactlyAtTheEdge) {
                 b.add(other.el, other.jd);
             }
             const double x = b.exact[lane];
-            std::vector<double> minimums = {-1.0, 0.0, -0.0, 1e-300, 30.0, 90.0,
-                                            179.9, 180.0, 181.0, 200.0, NaN};
+            std::vector<double> minimums = {-1.0,  0.0,   -0.0,  1e-300, 30.0, 90.0,
+                                            179.9, 180.0, 181.0, 200.0,  NaN};
             if (!std::isnan(x)) {
                 minimums.insert(minimums.end(), {x, std::nextafter(x, INF), std::nextafter(x, -INF),
                                                  x + 1e-12, x - 1e-12, x + 1e-9, x - 1e-9});
@@ -99,8 +99,8 @@ TEST(ElongationsAtLeast, AnEquinoxWithoutAnObliquityServesNone) {
     for (const double far : {1e93, -1e93, 1e300, NaN}) {
         const ephem::PredicateEquinox equinox(far);
         EXPECT_TRUE(std::isnan(equinox.jd())) << far;
-        const ephem::OrbitElements el{2.77, 0.08, 10.6, 73.0, 80.3, far,
-                                      ephem::time_of_perihelion(EPOCH_2022, 120.0, 2.77)};
+        const ephem::OrbitElements el{
+            2.77, 0.08, 10.6, 73.0, 80.3, far, ephem::time_of_perihelion(EPOCH_2022, 120.0, 2.77)};
         ASSERT_TRUE(std::isnan(ephem::elongation_at(EPOCH_2022, el))) << far;
         const std::array<ephem::OrbitElements, 3> bodies{el, el, el};
         const std::array<double, 3> jd{EPOCH_2022, EPOCH_2022, EPOCH_2022};

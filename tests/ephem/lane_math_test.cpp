@@ -23,8 +23,8 @@
 namespace {
 
 using elkard::reference::U;
-using ephem::LANES;
 using ephem::LaneArray;
+using ephem::LANES;
 using ephem::Vec;
 
 // The polynomial sine and cosine of many arguments, LANES at a time.
@@ -110,7 +110,8 @@ TEST(LaneSineCosine, DerivationFiguresAddUpBelowTheBound) {
             earlier += std::pow(z, j) * (h[j + 1] * z + h[j]);
         }
         long double z_rounding = 0.0L;
-        for (std::size_t j = 1; j < c.size(); ++j) z_rounding += j * std::fabs(c[j]) * std::pow(z, j);
+        for (std::size_t j = 1; j < c.size(); ++j)
+            z_rounding += j * std::fabs(c[j]) * std::pow(z, j);
         const long double last_product = h[1] * z;
         // Sine: times |y| <= Y, the last addition and the product by y u/2
         // each; cosine: the last addition u/2. The reduction: u/2 times
@@ -149,8 +150,9 @@ struct KeplerCase {
 std::vector<KeplerCase> kepler_cases() {
     std::vector<KeplerCase> cases;
     const double eccentricities[] = {0.0, 1e-9, 0.1, 0.5, 0.6, 0.9, 0.99, 0.995, 0.999, 0.9999};
-    const double anomalies[] = {0.0, 1e-300, 1e-12, 1e-6, 1e-3, 0.1, 1.0, 1.5707963267948966,
-                                2.0, 3.0, 3.1415926, 3.141592653589793};
+    const double anomalies[] = {0.0,  1e-300, 1e-12,     1e-6,
+                                1e-3, 0.1,    1.0,       1.5707963267948966,
+                                2.0,  3.0,    3.1415926, 3.141592653589793};
     for (const double e : eccentricities) {
         for (const double m : anomalies) cases.push_back({m, e});
     }
@@ -158,7 +160,8 @@ std::vector<KeplerCase> kepler_cases() {
     const auto unit = [&] { return static_cast<double>(bits() >> 11) * 0x1p-53; };
     for (int k = 0; k < 40000; ++k) {
         const double e = k % 2 == 0 ? 0.995 * unit() : 1.0 - std::pow(10.0, -1.0 - 3.0 * unit());
-        const double m = k % 3 == 0 ? ephem::PI * std::pow(10.0, -12.0 * unit()) : ephem::PI * unit();
+        const double m =
+            k % 3 == 0 ? ephem::PI * std::pow(10.0, -12.0 * unit()) : ephem::PI * unit();
         cases.push_back({m, e});
     }
     return cases;
@@ -178,8 +181,8 @@ TEST(KeplerEstimate, LiesWithinItsBoundOfTheRoot) {
         const Vec mv = ephem::from_lanes(m), ev = ephem::from_lanes(e);
         Vec sin_m, cos_m;
         ephem::sin_cos(mv, sin_m, cos_m);
-        const ephem::KeplerEstimate k =
-            ephem::solve_kepler(mv, ephem::splat(1.0), ev, ephem::kepler_start(mv, ev, sin_m, cos_m));
+        const ephem::KeplerEstimate k = ephem::solve_kepler(
+            mv, ephem::splat(1.0), ev, ephem::kepler_start(mv, ev, sin_m, cos_m));
         const ephem::AnomalyBound<Vec> bound =
             ephem::anomaly_bound(k.residual, ev, k.cos_e, 1.0 / (1.0 - ev), ephem::ROUNDED);
         const LaneArray E = ephem::to_lanes(k.anomaly), q = ephem::to_lanes(k.residual),
@@ -214,7 +217,8 @@ TEST(ExactBisection, RoundingsOfARunOfStepsSumToLessThanAnUlp) {
         for (int first = 0; first < 53; ++first) {
             long double high = 0.0L, low = 0.0L;
             for (int k = first; k < 53; ++k) {
-                const long double steps = std::ldexp(static_cast<long double>(start_step), -k) / ulp;
+                const long double steps =
+                    std::ldexp(static_cast<long double>(start_step), -k) / ulp;
                 const long double part = steps - std::floor(steps);
                 // Rounded down the step is shorter by part, up longer by 1 - part.
                 high += part < 0.5L ? part : (part > 0.5L ? part - 1.0L : part);

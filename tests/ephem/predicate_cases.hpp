@@ -50,7 +50,8 @@ inline EdgeCase placed(const std::string& what, ephem::Vector3 position, double 
 // instants differ.
 inline EdgeCase light_time_on_a_boundary() {
     const auto instant = [](double w) {
-        const ephem::OrbitElements el = with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
+        const ephem::OrbitElements el =
+            with_mean_anomaly(3.1, 0.2, 12.0, w, 40.0, 80.0, EPOCH_2022);
         return EPOCH_2022 - ephem::compute_ephemeris(el, EPOCH_2022).geometric_light_time;
     };
     double low = 10.0;
@@ -83,12 +84,10 @@ inline std::vector<EdgeCase> edge_cases() {
         {"a 2000 at aphelion", in(2000.0, 0.9, 33.0, 100.0, 20.0, 180.0), EPOCH_2022, certified},
         {"a just above 2000", in(2000.000001, 0.5, 3.0, 10.0, 20.0, 30.0), EPOCH_2022, outside},
         {"e 0.995 at perihelion", in(1.5, 0.995, 5.0, 10.0, 20.0, 1e-7), EPOCH_2022, certified},
-        {"e 0.9999 near perihelion", in(1.5, 0.9999, 5.0, 10.0, 20.0, 1e-3), EPOCH_2022,
-         certified},
+        {"e 0.9999 near perihelion", in(1.5, 0.9999, 5.0, 10.0, 20.0, 1e-3), EPOCH_2022, certified},
         {"a 0.3", in(0.3, 0.1, 5.0, 10.0, 20.0, 250.0), EPOCH_2022, certified},
         {"a 0.01, near the Sun", in(0.01, 0.3, 5.0, 10.0, 20.0, 250.0), EPOCH_2022, certified},
-        {"angles just beyond 3600", in(2.5, 0.1, 3600.0001, 30.0, 80.0, 10.0), EPOCH_2022,
-         outside},
+        {"angles just beyond 3600", in(2.5, 0.1, 3600.0001, 30.0, 80.0, 10.0), EPOCH_2022, outside},
         {"a far epoch", with_mean_anomaly(2.5, 0.1, 5.0, 30.0, 80.0, 10.0, 5e6), 5e6, certified},
         placed("beyond the Earth, opposite the Sun", along_sun_line(1.5), EPOCH_2022),
         placed("between the Earth and the Sun", along_sun_line(0.5), EPOCH_2022),
@@ -97,22 +96,30 @@ inline std::vector<EdgeCase> edge_cases() {
         {"e exactly 1", in(2.5, 1.0, 5.0, 30.0, 80.0, 10.0), EPOCH_2022, outside},
         {"e above 1", in(2.5, 1.2, 5.0, 30.0, 80.0, 10.0), EPOCH_2022, outside},
         {"negative e", in(2.5, -0.5, 5.0, 30.0, 80.0, 10.0), EPOCH_2022, outside},
-        {"negative a", {-1.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
-         EPOCH_2022, outside},
-        {"zero a", {0.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022}, EPOCH_2022,
+        {"negative a",
+         {-1.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022 - 100.0},
+         EPOCH_2022,
+         outside},
+        {"zero a",
+         {0.0, 0.1, 5.0, 30.0, 80.0, ELEMENTS_EQUINOX_JD, EPOCH_2022},
+         EPOCH_2022,
          outside},
         {"huge angle", in(2.5, 0.1, 5.0, 1e20, 80.0, 10.0), EPOCH_2022, outside},
         {"infinite node", in(2.5, 0.1, 5.0, 30.0, INF, 10.0), EPOCH_2022, outside},
         {"mean anomaly beyond 1e7 degrees", in(2.5, 0.1, 5.0, 30.0, 80.0, 1.0001e7), EPOCH_2022,
          unproved},
         {"huge mean anomaly", in(2.5, 0.1, 5.0, 30.0, 80.0, 1e300), EPOCH_2022, unproved},
-        {"another equinox", {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0},
-         EPOCH_2022, outside},
+        {"another equinox",
+         {2.5, 0.1, 5.0, 30.0, 80.0, ephem::J2000_JD, EPOCH_2022 - 300.0},
+         EPOCH_2022,
+         outside},
     };
     // Ordinary orbits over a few synodic periods.
     const ephem::OrbitElements ordinary[] = {
-        in(2.3617, 0.0888, 7.142, 151.2, 103.81, 20.0), in(1.4581, 0.2227, 10.83, 178.9, 304.3, 250.0),
-        in(5.2, 0.45, 162.0, 30.0, 200.0, 100.0),       in(0.62, 0.3, 24.0, 300.0, 15.0, 10.0),
+        in(2.3617, 0.0888, 7.142, 151.2, 103.81, 20.0),
+        in(1.4581, 0.2227, 10.83, 178.9, 304.3, 250.0),
+        in(5.2, 0.45, 162.0, 30.0, 200.0, 100.0),
+        in(0.62, 0.3, 24.0, 300.0, 15.0, 10.0),
         in(3.0, 0.0, 35.0, 0.0, 60.0, 45.0),
     };
     for (const ephem::OrbitElements& el : ordinary) {
@@ -124,12 +131,11 @@ inline std::vector<EdgeCase> edge_cases() {
     // Values that are not numbers, field by field, and in the date.
     for (const double value : {NaN, INF, -INF}) {
         const std::string which = std::isnan(value) ? "not a number" : "infinite";
-        for (const auto& [name, field] :
-             {std::pair{"a", &ephem::OrbitElements::semimajor_axis},
-              std::pair{"e", &ephem::OrbitElements::eccentricity},
-              std::pair{"i", &ephem::OrbitElements::inclination},
-              std::pair{"equinox", &ephem::OrbitElements::equinox_jd},
-              std::pair{"T", &ephem::OrbitElements::perihelion_jd}}) {
+        for (const auto& [name, field] : {std::pair{"a", &ephem::OrbitElements::semimajor_axis},
+                                          std::pair{"e", &ephem::OrbitElements::eccentricity},
+                                          std::pair{"i", &ephem::OrbitElements::inclination},
+                                          std::pair{"equinox", &ephem::OrbitElements::equinox_jd},
+                                          std::pair{"T", &ephem::OrbitElements::perihelion_jd}}) {
             EdgeCase c = cases.front();
             c.el.*field = value;
             c.what = std::string(name) + " " + which;
@@ -147,14 +153,15 @@ inline std::vector<EdgeCase> edge_cases() {
     stress::Random random{11};
     for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
         for (int k = 0; k < 3; ++k) {
-            const stress::OrbitAt o = stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance,
-                                                             0.003);
-            cases.push_back({"close approach at " + std::to_string(distance) + " AU", o.el, o.jd,
-                             certified});
+            const stress::OrbitAt o =
+                stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            cases.push_back(
+                {"close approach at " + std::to_string(distance) + " AU", o.el, o.jd, certified});
         }
     }
     for (int k = 0; k < 4; ++k) {
-        const stress::OrbitAt o = stress::perihelion_near_the_earth(random, EPOCH_2022 + 11.0 * k, 0.01);
+        const stress::OrbitAt o =
+            stress::perihelion_near_the_earth(random, EPOCH_2022 + 11.0 * k, 0.01);
         cases.push_back({"perihelion within 0.01 AU, e " + std::to_string(o.el.eccentricity), o.el,
                          o.jd, certified});
     }

@@ -26,7 +26,12 @@ inline const ephem::PredicateEquinox ELEMENTS_EQUINOX{ELEMENTS_EQUINOX_JD};
 // epoch (degrees, AU).
 inline ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,
                                               double mean_anomaly, double epoch_jd) {
-    return {a, e, i, w, node, ELEMENTS_EQUINOX_JD,
+    return {a,
+            e,
+            i,
+            w,
+            node,
+            ELEMENTS_EQUINOX_JD,
             ephem::time_of_perihelion(epoch_jd, mean_anomaly, a)};
 }
 
@@ -153,9 +158,8 @@ inline OrbitAt perihelion_near_the_earth(Random& random, double jd, double dista
     const double e = random.within(0.985, 0.9995);
     const double k = ephem::GAUSS_DEG_PER_DAY * ephem::DEG_TO_RAD;
     const double speed = k * std::sqrt((1.0 + e) / q);
-    OrbitAt o{elements_from_state(p, {speed * t.x / t_length, speed * t.y / t_length,
-                                      speed * t.z / t_length},
-                                  jd),
+    OrbitAt o{elements_from_state(
+                  p, {speed * t.x / t_length, speed * t.y / t_length, speed * t.z / t_length}, jd),
               jd};
     o.el.perihelion_jd += random.within(-1.0, 1.0);  // near perihelion, on either side
     return o;
@@ -170,7 +174,7 @@ inline double random_angle(Random& random) {
 // within 1900-2100, now and then thousands of years away.
 inline OrbitAt random_orbit_in_domain(Random& random) {
     const double jd = std::floor(random.next() % 16 == 0 ? random.within(0.0, 5e6)
-                                                          : random.within(FIRST_JD, LAST_JD)) +
+                                                         : random.within(FIRST_JD, LAST_JD)) +
                       0.5;
     double a;
     double e;
