@@ -10,6 +10,7 @@
 #include <array>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -43,6 +44,17 @@ struct Bodies {
         exact.push_back(ephem::elongation_at(instant, orbit));
     }
 };
+
+// Random orbits of the estimate's domain.
+Bodies random_bodies(int count, std::uint64_t seed) {
+    Bodies b;
+    elkard::stress::Random random{seed};
+    for (int k = 0; k < count; ++k) {
+        const elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
+        b.add(o.el, o.jd);
+    }
+    return b;
+}
 
 // Decides bodies at a minimum and checks every answer against the exact one.
 void expect_exact(const ephem::PredicateEquinox& equinox, const Bodies& b, double minimum,
@@ -136,12 +148,7 @@ TEST(PredicateEquinox, ServesTheEquinoxesWhoseObliquityPassesThePremise) {
 // once or where a body stands among them, and only the shortest span's
 // length is decided.
 TEST(ElongationsAtLeast, TakeAnyNumberOfBodies) {
-    Bodies all;
-    elkard::stress::Random random{5};
-    for (int k = 0; k < 37; ++k) {
-        const elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
-        all.add(o.el, o.jd);
-    }
+    const Bodies all = random_bodies(37, 5);
     for (const double minimum : {0.0, 45.0}) {
         for (std::size_t count = 0; count <= all.el.size(); count += 1 + count / 3) {
             for (const bool before : {false, true}) {
@@ -165,12 +172,7 @@ TEST(ElongationsAtLeast, TakeAnyNumberOfBodies) {
 // The proof assumes rounding to nearest; under another rounding direction
 // every body is decided by the exact path, under that direction.
 TEST(ElongationsAtLeast, DecideExactlyUnderAnotherRoundingDirection) {
-    Bodies b;
-    elkard::stress::Random random{8};
-    for (int k = 0; k < 16; ++k) {
-        const elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
-        b.add(o.el, o.jd);
-    }
+    const Bodies b = random_bodies(16, 8);
     const int saved = std::fegetround();
     ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
     std::vector<double> exact;
