@@ -186,11 +186,21 @@ TEST(KeplerEstimate, LiesWithinItsBoundOfTheRoot) {
         const ephem::AnomalyBound<Vec> bound =
             ephem::anomaly_bound(k.residual, ev, k.cos_e, 1.0 / (1.0 - ev), ephem::ROUNDED);
         const LaneArray E = ephem::to_lanes(k.anomaly), q = ephem::to_lanes(k.residual),
-                        slope = ephem::to_lanes(bound.slope), reach = ephem::to_lanes(bound.reach);
+                        slope = ephem::to_lanes(bound.slope), reach = ephem::to_lanes(bound.reach),
+                        sin_e = ephem::to_lanes(k.sin_e), cos_e = ephem::to_lanes(k.cos_e);
         const auto converged = ephem::lanes_of(k.converged);
         for (std::size_t i = 0; i < LANES; ++i) {
             if (!converged[i] || !(slope[i] > 0.0) || !(reach[i] <= ephem::MAX_REACH)) continue;
             ++proved;
+            // The sine and cosine carried over the last step, and the
+            // residual formed from them, each within its own bound.
+            const long double sine = elkard::reference::sin(E[i]);
+            EXPECT_LE(std::fabs(sin_e[i] - sine), ephem::CARRIED_SIN_COS_ERROR) << E[i];
+            EXPECT_LE(std::fabs(cos_e[i] - elkard::reference::cos(E[i])),
+                      ephem::CARRIED_SIN_COS_ERROR)
+                << E[i];
+            const long double residual = E[i] - e[i] * sine - m[i];
+            EXPECT_LE(std::fabs(q[i] - std::fabs(residual)), ephem::RESIDUAL_ERROR) << E[i];
             const long double star = root(m[i], e[i], E[i]);
             const long double error = std::fabs(E[i] - star);
             // The estimate's part of dE, and the reach.
@@ -229,6 +239,22 @@ TEST(ExactBisection, RoundingsOfARunOfStepsSumToLessThanAnUlp) {
     }
     std::printf("bisection: a run's roundings sum to at most %.4Lf ulp\n", worst);
     EXPECT_LT(worst, 0.991L);
+}
+
+// BISECTION_VALUE_ERROR on its own: a step's E - e sin E, as bisect() in
+// kepler.cpp forms it, over the iterates' range and every eccentricity.
+TEST(ExactBisection, StepValueIsWithinItsBound) {
+    std::mt19937_64 bits(13);
+    long double worst = 0.0L;
+    for (int k = 0; k < (1 << 20); ++k) {
+        const double E = 3.2 * (static_cast<double>(bits() >> 11) * 0x1p-53);
+        const double e = k % 2 == 0 ? static_cast<double>(bits() >> 11) * 0x1p-53
+                                    : 1.0 - std::ldexp(1.0, -static_cast<int>(bits() % 40));
+        const double value = E - e * std::sin(E);
+        worst = std::max(worst, std::fabs(value - (E - e * elkard::reference::sin(E))));
+    }
+    std::printf("bisection step's value: within %.3Lfu\n", worst / U);
+    EXPECT_LE(worst, ephem::BISECTION_VALUE_ERROR);
 }
 
 // E_x: the bisection, in degrees and back as orbit_point takes it, against
