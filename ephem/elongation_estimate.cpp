@@ -22,7 +22,10 @@ namespace {
 // A body outside it goes to the exact path. Each limit, and the step of the
 // proof that needs it:
 //   every input finite, and the equinox the one served    every step; the
-//                                                         shared obliquity
+//       shared obliquity. The date and the time of perihelion need no test
+//       of their own: either, not finite, makes the mean anomaly not
+//       finite, which its limit below refuses (and the elements-only
+//       decision holds for them as it stands).
 //   0 < a <= MAX_AXIS                                     a > 0: the model's
 //       b and mean motion; MAX_AXIS: the elements-only decision (see
 //       elongation_predicate.cpp), whose margin of 0.001 R the position
@@ -55,15 +58,14 @@ bool finite_within(double x, double limit) noexcept { return std::fabs(x) <= lim
 double sun_squared(Vector3 s) noexcept { return (s.y * s.y + s.x * s.x) + s.z * s.z; }
 
 [[gnu::always_inline]] inline bool inside(const PredicateEquinox& equinox, const OrbitElements& el,
-                                          double jd, Vector3 sun) noexcept {
+                                          Vector3 sun) noexcept {
     // Each comparison is false for not-a-number.
     const double sun2 = sun_squared(sun);
     return el.semimajor_axis > 0.0 && el.semimajor_axis <= MAX_AXIS && el.eccentricity >= 0.0 &&
            el.eccentricity < 1.0 && finite_within(el.inclination, MAX_ANGLE_DEG) &&
            finite_within(el.arg_perihelion, MAX_ANGLE_DEG) &&
            finite_within(el.node, MAX_ANGLE_DEG) && el.equinox_jd == equinox.jd() &&
-           std::isfinite(el.perihelion_jd) && std::isfinite(jd) && sun2 >= MIN_SUN_SQUARED &&
-           sun2 <= MAX_SUN_SQUARED;
+           sun2 >= MIN_SUN_SQUARED && sun2 <= MAX_SUN_SQUARED;
 }
 
 // --- The lanes' inputs -----------------------------------------------------------
@@ -88,7 +90,7 @@ struct Inputs {
     std::array<bool, LANES> in;
     for (std::size_t i = 0; i < LANES; ++i) {
         const OrbitElements& el = bodies.el[i];
-        in[i] = inside(equinox, el, bodies.jd[i], bodies.sun[i]);
+        in[i] = inside(equinox, el, bodies.sun[i]);
         a[i] = el.semimajor_axis;
         e[i] = el.eccentricity;
         inclination[i] = el.inclination;
@@ -152,9 +154,10 @@ struct Frame {
 // --- One pass: Kepler's equation, the point, its errors -------------------------
 
 struct Pass {
-    KeplerEstimate kepler;
-    Vec flip;
-    AnomalyBound<Vec> anomaly;
+    Vec anomaly;      // E_e, rad, 0 to pi
+    Vec flip;         // the sign E takes
+    Vec inv_slope;    // 1 / slope, about dE / dM
+    Vec dE;           // rad
     Vec3 position;    // X_e, heliocentric, AU
     Vec3 geocentric;  // fl(S + X_e), AU
     Vec D;            // AU
@@ -170,23 +173,26 @@ struct Pass {
 [[gnu::always_inline]] inline void pass_at(const Inputs& in, const Frame& frame,
                                            const ReducedLanes& m, const Vec& start,
                                            Pass& p) noexcept {
-    p.kepler = solve_kepler(m.m, m.flip, in.e, start);
+    const KeplerEstimate k = solve_kepler(m.m, m.flip, in.e, start);
+    const AnomalyBound<Vec> anomaly =
+        anomaly_bound(k.residual, in.e, k.cos_e, frame.inv_one_minus_e, ROUNDED);
+    p.anomaly = k.anomaly;
     p.flip = m.flip;
-    p.anomaly =
-        anomaly_bound(p.kepler.residual, in.e, p.kepler.cos_e, frame.inv_one_minus_e, ROUNDED);
-    const Vec along = in.a * (p.kepler.cos_e - in.e);
-    const Vec side = frame.b * p.kepler.sin_e;
+    p.inv_slope = anomaly.inv_slope;
+    p.dE = anomaly.dE;
+    const Vec along = in.a * (k.cos_e - in.e);
+    const Vec side = frame.b * k.sin_e;
     const Vec3& P = frame.toward_perihelion;
     const Vec3& Q = frame.across;
     p.position = {along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
     p.geocentric = {in.sun.x + p.position.x, in.sun.y + p.position.y, in.sun.z + p.position.z};
     const Vec3& d = p.geocentric;
     p.D = square_root(d.x * d.x + d.y * d.y + d.z * d.z);
-    p.r = in.a * (1.0 - in.e * p.kepler.cos_e);
+    p.r = in.a * (1.0 - in.e * k.cos_e);
     p.rho_e = estimate_position_rounding(in.a, p.r);
     p.rho_x = exact_position_rounding(in.a, p.r, in.arg_perihelion);
-    p.e_X = position_error(in.a, p.anomaly.dE, p.rho_e, p.rho_x, p.D);
-    p.proved = p.kepler.converged & (p.anomaly.slope > 0.0) & (p.anomaly.reach <= MAX_REACH) &
+    p.e_X = position_error(in.a, p.dE, p.rho_e, p.rho_x, p.D);
+    p.proved = k.converged & (anomaly.slope > 0.0) & (anomaly.reach <= MAX_REACH) &
                (p.e_X <= p.D / 16.0) & m.fits;
 }
 
@@ -213,9 +219,9 @@ struct LightTime {
     const Vec3& S = in.sun;
     const Vec3& d = then.geocentric;
     const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
-    const Vec B = cosine_bound(CosineTerms<Vec>{in.a, then.anomaly.dE, then.rho_e, then.rho_x,
-                                                then.e_X, then.D, then.r, frame.R},
-                               ROUNDED);
+    const Vec B = cosine_bound(
+        CosineTerms<Vec>{in.a, then.dE, then.rho_e, then.rho_x, then.e_X, then.D, then.r, frame.R},
+        ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);
     const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D);
     LaneEstimates estimates;
@@ -227,7 +233,7 @@ struct LightTime {
 
 LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then) noexcept {
     const LaneArray light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(then.kepler.anomaly * then.flip), radii = to_lanes(then.r),
+                    anomalies = to_lanes(then.anomaly * then.flip), radii = to_lanes(then.r),
                     x = to_lanes(then.position.x), y = to_lanes(then.position.y),
                     z = to_lanes(then.position.z);
     LaneDetails details;
@@ -239,9 +245,8 @@ LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then
 
 }  // namespace
 
-bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd,
-               Vector3 sun) noexcept {
-    return inside(equinox, el, jd, sun);
+bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, Vector3 sun) noexcept {
+    return inside(equinox, el, sun);
 }
 
 LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies,
@@ -263,8 +268,7 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     // pass's root moved on by dE = dM / (1 - e cos E), about.
     const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
                                                       MAX_MEAN_ANOMALY_DEG);
-    const Vec start = select(m2.flip == m1.flip,
-                             now.kepler.anomaly + (m2.m - m1.m) * now.anomaly.inv_slope, m2.m);
+    const Vec start = select(m2.flip == m1.flip, now.anomaly + (m2.m - m1.m) * now.inv_slope, m2.m);
     Pass then;
     pass_at(in, frame, m2, start, then);
 

@@ -126,7 +126,7 @@ void decide_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies, std
         std::array<bool, LANES> apart{};
         bool estimate_needed = false;
         for (std::size_t i = 0; i < count; ++i) {
-            apart[i] = in_domain(equinox, bodies.el[i], bodies.jd[i], bodies.sun[i]) &&
+            apart[i] = in_domain(equinox, bodies.el[i], bodies.sun[i]) &&
                        apart_from_the_earth(bodies.el[i], bodies.sun[i]);
             estimate_needed = estimate_needed || !apart[i];
         }

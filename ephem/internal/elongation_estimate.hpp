@@ -21,12 +21,13 @@ struct PredicateEquinoxAccess {
     }
 };
 
-/// Whether a body lies in the estimate's domain (elongation_estimate.cpp
-/// lists its limits and the step each one serves).
+/// Whether a body's elements and Sun lie in the estimate's domain
+/// (elongation_estimate.cpp lists its limits and the step each one serves;
+/// the limit on the mean anomaly, which the date enters, the estimate
+/// checks itself).
 ///   equinox: the equinox served
-///   el, jd, sun: as for elongations_at_least
-bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, double jd,
-               Vector3 sun) noexcept;
+///   el, sun: as for elongations_at_least
+bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el, Vector3 sun) noexcept;
 
 /// The estimate for one body.
 struct ElongationEstimate {

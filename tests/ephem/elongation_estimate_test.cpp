@@ -49,7 +49,7 @@ double exact_cosine(const ephem::OrbitElements& el, double jd) {
 
 TEST(ElongationEstimate, CertifiesWhatItProvesAndNothingElse) {
     for (const EdgeCase& c : elkard::cases::edge_cases()) {
-        EXPECT_EQ(ephem::in_domain(ELEMENTS_EQUINOX, c.el, c.jd, elkard::cases::sun_of(c)),
+        EXPECT_EQ(ephem::in_domain(ELEMENTS_EQUINOX, c.el, elkard::cases::sun_of(c)),
                   c.expect != Expect::outside)
             << c.what;
         const ephem::ElongationEstimate x = estimate_of(ELEMENTS_EQUINOX, c);

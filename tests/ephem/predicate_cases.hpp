@@ -139,13 +139,15 @@ inline std::vector<EdgeCase> edge_cases() {
             EdgeCase c = cases.front();
             c.el.*field = value;
             c.what = std::string(name) + " " + which;
-            c.expect = outside;
+            // The time of perihelion reaches the domain through the mean
+            // anomaly only, which the estimate checks itself.
+            c.expect = field == &ephem::OrbitElements::perihelion_jd ? unproved : outside;
             cases.push_back(c);
         }
         EdgeCase c = cases.front();
         c.jd = value;
         c.what = "date " + which;
-        c.expect = outside;
+        c.expect = outside;  // its Sun is not a number
         cases.push_back(c);
     }
     // Close approaches down to 1e-5 AU, built from a position and a velocity,
