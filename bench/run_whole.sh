@@ -13,8 +13,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repetitions=${1:-5}
 work=${ELKARD_BENCH_DIR:-/tmp/elkard-bench}
 
-cmake --workflow --preset release >/dev/null
-build=build/release
+cmake --workflow --preset bench >/dev/null
+build=build/bench
 elkard=$PWD/$build/elkard
 floor=$PWD/$build/bench/whole_run/conversion_floor
 

@@ -33,6 +33,7 @@
 #include "app/driver.hpp"
 #include "app/elongation_filter.hpp"
 #include "fuzz/check.hpp"
+#include "tests/support/captured_console.hpp"
 
 namespace {
 
@@ -147,12 +148,12 @@ struct Run {
 
 Run run_in_scratch(const CommandLine& command_line, std::size_t read_block) {
     elkard::fuzz::ArgumentVector command(command_line.args);
-    elkard::fuzz::CapturedConsole console;
+    elkard::testing::CapturedConsole console;
     FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
     const int status =
         elkard::run_program(command.argc(), command.argv(), console.file(), read_block);
     FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
-    return Run{status, console.finish()};
+    return Run{status, console.text()};
 }
 
 // The line and the decision for one record, as the tool must make them.

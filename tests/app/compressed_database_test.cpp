@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/child_process_posix.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -26,6 +27,7 @@ using testing::write_file;
 pid_t start_shell(const ScratchDir& dir, const char* command) {
     const pid_t child = ::fork();
     if (child == 0) {
+        testing::reset_signals_for_exec();
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         ::_exit(127);

@@ -90,17 +90,6 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
-CapturedConsole::CapturedConsole() : file_(std::fopen((dir_ / "console").string().c_str(), "w+b")) {
-    if (file_ == nullptr) throw std::runtime_error("cannot open a console file");
-}
-
-CapturedConsole::~CapturedConsole() { std::fclose(file_); }
-
-std::string CapturedConsole::text() const {
-    std::fflush(file_);
-    return read_file(dir_ / "console");
-}
-
 std::vector<std::string> tool_command(const std::vector<std::string>& args,
                                       const RunOptions& options) {
     // The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool

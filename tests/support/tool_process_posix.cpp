@@ -1,6 +1,8 @@
 // Running the built tool as a child process on POSIX systems.
 #include "tests/support/tool_process.hpp"
 
+#include "tests/support/child_process_posix.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -76,6 +78,16 @@ bool refuse_anonymous_files() {
 
 }  // namespace
 
+void reset_signals_for_exec() noexcept {
+    // Every signal's action back to its default (the two that cannot be
+    // changed refuse it harmlessly): exec keeps an ignored signal ignored,
+    // and so would hand on what a nohup or a shell's trap set for the test.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options) {
     if (options.own_console) throw std::logic_error("own_console is Windows only");
@@ -99,6 +111,7 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        reset_signals_for_exec();
         ::dup2(console, STDOUT_FILENO);
         for (int fd = 3; fd < 1024; ++fd) ::close(fd);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
