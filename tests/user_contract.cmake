@@ -76,6 +76,7 @@ foreach(option IN LISTS options)
   if(entry STREQUAL "")
     string(APPEND failures "\nREADME.txt's options have no entry for ${option}")
   endif()
+  list(APPEND usage_options ${option})
 endforeach()
 # Plain text: ASCII, no Markdown marks, no build steps, the licence by the
 # name it has in the ZIP.
@@ -319,8 +320,7 @@ if(NOT readme_statuses STREQUAL man_statuses OR readme_statuses STREQUAL "")
 endif()
 
 # --- options and the sizes of damaged databases ------------------------------------
-foreach(option IN LISTS options)
-  string(SUBSTRING "${option}" 0 2 option)
+foreach(option IN LISTS usage_options)
   string(REGEX MATCH "\n@ ${option} [a-z]+\n" entry "${man_OPTIONS}")
   if(entry STREQUAL "")
     string(APPEND failures "\nthe manual page's OPTIONS have no entry for ${option}")

@@ -135,6 +135,18 @@ std::vector<std::string> entries_once_settled(const ScratchDir& dir) {
     return dir.entries();
 }
 
+// Starts the stopping copy of the tool on database, with an earlier catalogue
+// beside it, to stop at moment.
+testing::RunningTool start_to_stop(const ScratchDir& dir, const std::string& database,
+                                   const char* moment, bool own_console) {
+    write_file(dir / "elkard.dat", database);
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    testing::RunOptions options;
+    options.own_console = own_console;
+    options.stop_at = moment;
+    return testing::start_elkard(dir.path(), {}, options);
+}
+
 // A Ctrl-C before the commit ends the run with the earlier catalogue; from
 // the start of the commit on, the run completes with the new one.
 TEST(FaultInjection, ControlCAtEveryMoment) {
@@ -142,12 +154,7 @@ TEST(FaultInjection, ControlCAtEveryMoment) {
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
         ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        testing::RunOptions options;
-        options.own_console = true;
-        options.stop_at = c.moment;
-        testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+        testing::RunningTool tool = start_to_stop(dir, database, c.moment, true);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::interrupt(tool);
         // Before the commit the Ctrl-C ends the run while it waits here; from
@@ -174,11 +181,7 @@ TEST(FaultInjection, ForcedEndAtEveryMoment) {
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
         ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        testing::RunOptions options;
-        options.stop_at = c.moment;
-        testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+        testing::RunningTool tool = start_to_stop(dir, database, c.moment, false);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::kill_outright(tool);
         const auto run = testing::finish_elkard(tool);
