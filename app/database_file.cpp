@@ -1,6 +1,7 @@
 #include "app/database_file.hpp"
 
 #include <cstring>
+#include <new>
 
 #include "app/catalogue_format.hpp"
 
@@ -16,15 +17,16 @@ std::size_t detect_record_length(std::span<const char> head) noexcept {
     return head[end + 1] == '\n' ? RECORD_LENGTH_CRLF : 0;
 }
 
-RecordReader::RecordReader(std::size_t block_size)
+RecordReader::RecordReader(std::size_t block_size) noexcept
     : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
-      buffer_(new char[block_size_]) {}
+      buffer_(new (std::nothrow) char[block_size_]) {}
 
 RecordReader::~RecordReader() { platform::close_file(file_); }
 
 bool RecordReader::open(const char* path) noexcept {
     file_ = platform::open_for_reading(path);
     if (file_ == platform::NO_FILE) return false;
+    path_ = path;
     opened_ = platform::stamp_of(file_);
     return true;
 }
@@ -32,7 +34,10 @@ bool RecordReader::open(const char* path) noexcept {
 bool RecordReader::unchanged() const noexcept {
     if (!opened_.regular) return true;
     const platform::FileStamp now = platform::stamp_of(file_);
-    return now.regular && now.size == opened_.size && now.modified == opened_.modified;
+    const platform::FileStamp named = platform::stamp_of_path(path_);
+    return now.regular && now.size == opened_.size && now.modified == opened_.modified &&
+           now.changed == opened_.changed && named.regular && named.device == opened_.device &&
+           named.identity == opened_.identity;
 }
 
 bool RecordReader::start() noexcept { return refill(); }
@@ -60,18 +65,45 @@ bool RecordReader::refill() noexcept {
     return true;
 }
 
-std::span<const char> RecordReader::next(std::size_t record_length,
-                                         std::size_t min_length) noexcept {
-    if (end_ - begin_ < record_length && !at_end_ && !failed_) refill();
+// Whether the length bytes at begin_ are a record: whole, with its line end
+// in place, or the file's last, ending early as note 1 allows.
+bool RecordReader::well_formed(std::size_t length, std::size_t record_length) const noexcept {
+    const char* record = buffer_.get() + begin_;
+    const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the line end
+    if (length == record_length) {
+        return record_length == RECORD_LENGTH_LF ? record[end] == '\n'
+                                                 : record[end] == '\r' && record[end + 1] == '\n';
+    }
+    if (length < MIN_RECORD_READ || !at_end_) return false;
+    return length <= end || record[end] == '\r';  // only a CR LF file gets here with 268
+}
+
+// Reads on to the end of the file; true when every byte from begin_ on is
+// filler.
+bool RecordReader::rest_is_filler() noexcept {
+    for (;;) {
+        const char* bytes = buffer_.get();
+        for (std::size_t i = begin_; i < end_; ++i) {
+            if (!is_filler(bytes[i])) return false;
+        }
+        begin_ = end_;
+        if (at_end_ || !refill()) return true;  // a failed read shows in failed()
+    }
+}
+
+std::span<const char> RecordReader::next(std::size_t record_length) noexcept {
+    if (failed_ || damaged_record_ != 0) return {};
+    if (end_ - begin_ < record_length && !at_end_ && !refill()) return {};
     const std::size_t available = end_ - begin_;
-    if (failed_) return {};
-    std::size_t length = record_length;
-    if (available < record_length) {
-        if (available < min_length) return {};
-        length = available;
+    if (available == 0) return {};
+    const std::size_t length = available < record_length ? available : record_length;
+    if (!well_formed(length, record_length)) {
+        if (!rest_is_filler() && !failed_) damaged_record_ = records_ + 1;
+        return {};
     }
     const std::span<const char> record(buffer_.get() + begin_, length);
     begin_ += length;
+    ++records_;
     return record;
 }
 
