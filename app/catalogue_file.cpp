@@ -1,7 +1,6 @@
 #include "app/catalogue_file.hpp"
 
 #include <cstring>
-#include <new>
 
 namespace elkard {
 namespace {
@@ -12,7 +11,7 @@ constexpr std::size_t BUFFER_SIZE = LINES_PER_WRITE * LINE_WITH_END_LENGTH;
 
 }  // namespace
 
-CatalogueFile::CatalogueFile() noexcept : buffer_(new (std::nothrow) char[BUFFER_SIZE]) {}
+CatalogueFile::CatalogueFile() noexcept : buffer_(allocate_bytes(BUFFER_SIZE)) {}
 
 CatalogueFile::~CatalogueFile() { platform::discard_replacement(replacement_); }
 

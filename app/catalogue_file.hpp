@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
+#include "app/byte_buffer.hpp"
 #include "app/catalogue_format.hpp"
 #include "app/platform.hpp"
 
@@ -45,7 +45,7 @@ public:
 private:
     const char* path_ = nullptr;
     platform::Replacement replacement_;
-    std::unique_ptr<char[]> buffer_;
+    ByteBuffer buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
 };

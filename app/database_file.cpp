@@ -1,7 +1,7 @@
 #include "app/database_file.hpp"
 
 #include <cstring>
-#include <new>
+#include <string_view>
 
 #include "app/catalogue_format.hpp"
 
@@ -19,7 +19,7 @@ std::size_t detect_record_length(std::span<const char> head) noexcept {
 
 RecordReader::RecordReader(std::size_t block_size) noexcept
     : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
-      buffer_(new (std::nothrow) char[block_size_]) {}
+      buffer_(allocate_bytes(block_size_)) {}
 
 RecordReader::~RecordReader() { platform::close_file(file_); }
 
@@ -65,17 +65,24 @@ bool RecordReader::refill() noexcept {
     return true;
 }
 
-// Whether the length bytes at begin_ are a record: whole, with its line end
-// in place, or the file's last, ending early as note 1 allows.
-bool RecordReader::well_formed(std::size_t length, std::size_t record_length) const noexcept {
+std::size_t RecordReader::record_extent(std::size_t record_length) const noexcept {
+    const std::size_t available = end_ - begin_;
+    const std::size_t text = RECORD_TEXT_LENGTH;
+    if (available < MIN_RECORD_READ) return 0;
+    if (available < text) return at_end_ ? available : 0;
+    // How much of the line end is in its place: LF, or CR and LF.
     const char* record = buffer_.get() + begin_;
-    const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the line end
-    if (length == record_length) {
-        return record_length == RECORD_LENGTH_LF ? record[end] == '\n'
-                                                 : record[end] == '\r' && record[end + 1] == '\n';
+    const std::string_view line_end = record_length == RECORD_LENGTH_LF ? "\n" : "\r\n";
+    std::size_t matched = 0;
+    while (matched < line_end.size() && text + matched < available &&
+           record[text + matched] == line_end[matched]) {
+        ++matched;
     }
-    if (length < MIN_RECORD_READ || !at_end_) return false;
-    return length <= end || record[end] == '\r';  // only a CR LF file gets here with 268
+    if (matched == line_end.size()) return record_length;
+    // The file ends inside the line end, or an end mark cuts it short.
+    if (text + matched == available && at_end_) return available;
+    if (text + matched < available && record[text + matched] == '\x1A') return text + matched;
+    return 0;
 }
 
 // Reads on to the end of the file; true when every byte from begin_ on is
@@ -94,10 +101,9 @@ bool RecordReader::rest_is_filler() noexcept {
 std::span<const char> RecordReader::next(std::size_t record_length) noexcept {
     if (failed_ || damaged_record_ != 0) return {};
     if (end_ - begin_ < record_length && !at_end_ && !refill()) return {};
-    const std::size_t available = end_ - begin_;
-    if (available == 0) return {};
-    const std::size_t length = available < record_length ? available : record_length;
-    if (!well_formed(length, record_length)) {
+    if (begin_ == end_) return {};
+    const std::size_t length = record_extent(record_length);
+    if (length == 0) {
         if (!rest_is_filler() && !failed_) damaged_record_ = records_ + 1;
         return {};
     }

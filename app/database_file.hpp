@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <span>
 
+#include "app/byte_buffer.hpp"
 #include "app/catalogue_format.hpp"
 #include "app/platform.hpp"
 
@@ -45,14 +45,15 @@ constexpr bool is_filler(char c) noexcept {
 //               small size so that records straddle the blocks. A size below
 //               MAX_RECORD_LENGTH is taken as MAX_RECORD_LENGTH.
 // Notes:
-//   1. Every record but the last must end in the line end of the record
-//      length, at its place: LF at offset 267, or CR and LF at 267 and 268.
-//      The last may lack its line end, or in a CR LF file its LF, and may
-//      even be one byte short (MIN_RECORD_READ).
-//   2. Where a record breaks that rule, or the file ends inside a record,
-//      the rest of the file must be filler (is_filler); otherwise the
-//      database is damaged at that record: a byte lost or gained, lines of
-//      both kinds of line end, a download cut short.
+//   1. Every record must end in the line end of the record length, at its
+//      place: LF at offset 267, or CR and LF at 267 and 268. Only the end of
+//      the file, or a Ctrl-Z (the end mark of old text files), may cut the
+//      last record's line end short or leave it out; the file may even end
+//      one byte before it (MIN_RECORD_READ).
+//   2. Where no record starts by that rule, the rest of the file must be
+//      filler (is_filler); otherwise the database is damaged at that record:
+//      a byte lost or gained, lines of both kinds of line end, a download
+//      cut short.
 //   3. The buffer is allocated without exceptions: ready() tells whether it
 //      could be had.
 class RecordReader {
@@ -98,7 +99,8 @@ public:
 
 private:
     bool refill() noexcept;
-    bool well_formed(std::size_t length, std::size_t record_length) const noexcept;
+    // The bytes of the record at begin_, or 0 where none starts there.
+    std::size_t record_extent(std::size_t record_length) const noexcept;
     bool rest_is_filler() noexcept;
 
     const char* path_ = nullptr;
@@ -108,7 +110,7 @@ private:
     long long records_ = 0;    // records handed out so far
     long long damaged_record_ = 0;
     std::size_t block_size_;
-    std::unique_ptr<char[]> buffer_;
+    ByteBuffer buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;

@@ -443,6 +443,7 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (anonymous) {
         done = link_under_fresh_name(fd, target, link_name);
         name = link_name;
+        if (done) reached(Moment::replacement_named);
     }
     if (done) {
         done = ::rename(name, target) == 0;
