@@ -168,9 +168,9 @@ TEST(ConversionRun, RecordsOutOfStepFailAtTheirNumber) {
         return database;
     };
     const std::string crlf = testing::to_crlf(lf(4));
-    std::string lost = lf(4), gained = lf(4);
-    lost.erase(268 + 100, 1);      // in record 2
-    gained.insert(268 + 100, "x");  // in record 2
+    const std::size_t in_record_2 = 268 + 100;
+    const std::string lost = lf(4).substr(0, in_record_2) + lf(4).substr(in_record_2 + 1);
+    const std::string gained = lf(4).substr(0, in_record_2) + "x" + lf(4).substr(in_record_2);
     const struct {
         const char* what;
         std::string database;
