@@ -51,6 +51,7 @@ bool RecordReader::refill() noexcept {
     const long long got = platform::read_fully(file_, buffer_.get() + kept, wanted);
     if (got < 0) {
         failed_ = true;
+        stop();
         return false;
     }
     end_ += static_cast<std::size_t>(got);
@@ -60,9 +61,15 @@ bool RecordReader::refill() noexcept {
     // a copy still being written).
     if (at_end_ && opened_.regular && delivered_ < opened_.size) {
         failed_ = true;
+        stop();
         return false;
     }
     return true;
+}
+
+void RecordReader::stop() noexcept {
+    begin_ = end_;
+    at_end_ = true;
 }
 
 std::size_t RecordReader::record_extent(std::size_t record_length) const noexcept {
@@ -99,12 +106,25 @@ bool RecordReader::rest_is_filler() noexcept {
 }
 
 std::span<const char> RecordReader::next(std::size_t record_length) noexcept {
-    if (failed_ || damaged_record_ != 0) return {};
-    if (end_ - begin_ < record_length && !at_end_ && !refill()) return {};
+    if (end_ - begin_ < record_length && !at_end_) refill();
+    const char* record = buffer_.get() + begin_;
+    // The usual record, whole and with its line end in place: two bytes to
+    // look at.
+    if (end_ - begin_ >= record_length && record[record_length - 1] == '\n' &&
+        (record_length == RECORD_LENGTH_LF || record[RECORD_TEXT_LENGTH] == '\r')) {
+        begin_ += record_length;
+        ++records_;
+        return {record, record_length};
+    }
+    return other_record(record_length);
+}
+
+std::span<const char> RecordReader::other_record(std::size_t record_length) noexcept {
     if (begin_ == end_) return {};
     const std::size_t length = record_extent(record_length);
     if (length == 0) {
         if (!rest_is_filler() && !failed_) damaged_record_ = records_ + 1;
+        stop();
         return {};
     }
     const std::span<const char> record(buffer_.get() + begin_, length);

@@ -99,6 +99,11 @@ public:
 
 private:
     bool refill() noexcept;
+    // Hands out nothing more: the records are over, damaged or unreadable.
+    void stop() noexcept;
+    // next() for all but a whole record with its line end in place: the
+    // last record, the end of the records, or damage.
+    std::span<const char> other_record(std::size_t record_length) noexcept;
     // The bytes of the record at begin_, or 0 where none starts there.
     std::size_t record_extent(std::size_t record_length) const noexcept;
     bool rest_is_filler() noexcept;
