@@ -10,6 +10,7 @@
 namespace elkard::platform {
 
 enum class Moment {
+    replacement_opened,   // POSIX, a named file: it exists, but is not locked yet
     replacement_created,  // the new file exists; on POSIX systems signals are still blocked
     data_written,         // a block of lines has been written to the new file
     commit_begins,        // data on disk; interruptions now wait for the commit's end

@@ -257,6 +257,7 @@ int create_named(const char* target, PathBuffer& name) noexcept {
         std::memcpy(named_replacement, name, sizeof named_replacement);
         named_replacement_set = 1;
         install_handlers();
+        reached(Moment::replacement_opened);
         lock_for_life(fd);
         // A cleaning run may have taken the new file for an abandoned one in
         // the moment before the lock: then its name is gone (or names

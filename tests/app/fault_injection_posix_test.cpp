@@ -555,6 +555,31 @@ TEST(FaultInjection, CleanUpLeavesLiveRunsAndOtherFilesAlone) {
     }
 }
 
+// A run whose new file is taken for a killed run's in the moment between
+// its creation and its lock (another run cleans up just then) finds it gone
+// once it holds the lock, and starts over with a new file.
+TEST(FaultInjection, ARunWhoseFileIsCleanedAwayStartsOver) {
+    if (!named_mode_available()) GTEST_SKIP() << "cannot make the system refuse O_TMPFILE here";
+    const std::string database = testing::sample_database();
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    RunOptions options = in_mode(MODES[1]);
+    options.stop_at = "replacement_opened";
+    testing::RunningTool slow = testing::start_elkard(dir.path(), {}, options);
+    ASSERT_TRUE(testing::wait_for_moment(slow));
+    ASSERT_EQ(dir.entries().size(), 2u);  // the database and the slow run's new file
+
+    EXPECT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
+    EXPECT_EQ(dir.entries(), UNTOUCHED);  // the new file taken for a leftover
+
+    testing::resume(slow);
+    const auto run = testing::finish_elkard(slow);
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.output, NOTICES + summary(500, 500));
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database));
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
+}
+
 // Without locks a run cannot tell a killed run's file from a live one's:
 // it removes none, and still writes its catalogue.
 TEST(FaultInjection, WithoutLocksNothingIsRemoved) {
