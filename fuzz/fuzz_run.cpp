@@ -256,15 +256,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = BANNER + command_line.notices;
 
     const std::size_t record_length = record_length_of(database);
-    if (record_length == 0) {
+    // A failed run: its one message, and the directory as it was.
+    const auto require_failure = [&](const std::string& message) {
         FUZZ_REQUIRE(run.status == 1);
-        FUZZ_REQUIRE(run.console == before + BAD_LENGTH);
+        FUZZ_REQUIRE(run.console == before + message);
         if (earlier_catalogue) {
             FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
             FUZZ_REQUIRE(read_file(scratch / "asteroid.cat") == OLD_CATALOGUE);
         } else {
             FUZZ_REQUIRE(entries() == std::vector<std::string>{"elkard.dat"});
         }
+    };
+    if (record_length == 0) {
+        require_failure(BAD_LENGTH);
         return 0;
     }
 
@@ -272,15 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Records after the limit are not read, so not judged.
     if (split.damaged != 0 &&
         (!command_line.limit || split.damaged <= static_cast<std::size_t>(*command_line.limit))) {
-        FUZZ_REQUIRE(run.status == 1);
-        FUZZ_REQUIRE(run.console == before + "Input file has incorrect record length at record " +
-                                        std::to_string(split.damaged) + ".");
-        if (earlier_catalogue) {
-            FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
-            FUZZ_REQUIRE(read_file(scratch / "asteroid.cat") == OLD_CATALOGUE);
-        } else {
-            FUZZ_REQUIRE(entries() == std::vector<std::string>{"elkard.dat"});
-        }
+        require_failure("Input file has incorrect record length at record " +
+                        std::to_string(split.damaged) + ".");
         return 0;
     }
 
