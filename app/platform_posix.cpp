@@ -282,20 +282,24 @@ int create_named(const char* target, PathBuffer& name) noexcept {
 
 // The old target's permission bits, and its owner and group where this
 // process may set them; where the group stays another, the group gets the
-// others' bits, so that no group gains access it did not have.
-void keep_permissions(int fd, const char* target) noexcept {
+// others' bits, so that no group gains access it did not have. Returns
+// whether it changed anything (which a sync of the data alone does not
+// cover).
+bool keep_permissions(int fd, const char* target) noexcept {
     struct stat old{};
     struct stat now{};
-    if (::stat(target, &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &now) != 0) return;
+    if (::stat(target, &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &now) != 0) return false;
+    bool changed = false;
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        }
-        if (::fstat(fd, &now) != 0) return;
+        changed = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                  (now.st_gid != old.st_gid &&
+                   ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+        if (::fstat(fd, &now) != 0) return changed;
     }
     mode_t mode = old.st_mode & 0777;
     if (now.st_gid != old.st_gid) mode = static_cast<mode_t>((mode & 0707) | ((mode & 07) << 3));
-    if ((now.st_mode & 0777) != mode) (void)::fchmod(fd, mode);
+    if ((now.st_mode & 0777) != mode && ::fchmod(fd, mode) == 0) changed = true;
+    return changed;
 }
 
 }  // namespace
@@ -424,10 +428,12 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (replacement.file == NO_FILE) return false;
     const int fd = descriptor(replacement.file);
     const bool anonymous = replacement.path[0] == '\0';
-    keep_permissions(fd, target);
+    const bool permissions_changed = keep_permissions(fd, target);
     // The data on the disk before the file can take the target's place:
     // otherwise a power cut soon after the rename can leave an empty file.
-    if (::fdatasync(fd) != 0) return false;
+    // Permissions set here go with it, so that a private catalogue is never
+    // found on the disk with a newly created file's.
+    if ((permissions_changed ? ::fsync(fd) : ::fdatasync(fd)) != 0) return false;
 
     sigset_t all;
     sigfillset(&all);

@@ -791,48 +791,54 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
     std::string database;  // a catalogue of 4.4 MB: write-back starts while it is written
     for (int copy = 0; copy < 64; ++copy) database += testing::sample_database();
-    for (const Mode& mode : MODES) {
-        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        ScratchDir dir, log_dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        RunOptions options = in_mode(mode);
-        const std::string log = (log_dir / "calls").string();
-        options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
-                           "trace=write,close,sync_file_range,fdatasync,fsync,linkat,rename,"
-                           "renameat,renameat2"};
-        const auto run = run_elkard(dir.path(), {}, options);
-        ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
+    // A private earlier catalogue: the permissions the new file takes from
+    // it reach the disk with the data (fsync, not fdatasync).
+    for (const bool private_catalogue : {false, true}) {
+        for (const Mode& mode : MODES) {
+            if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+            ScratchDir dir, log_dir;
+            write_file(dir / "elkard.dat", database);
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            if (private_catalogue) ::chmod((dir / "asteroid.cat").c_str(), 0600);
+            RunOptions options = in_mode(mode);
+            const std::string log = (log_dir / "calls").string();
+            options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
+                               "trace=write,close,sync_file_range,fdatasync,fsync,linkat,rename,"
+                               "renameat,renameat2"};
+            const auto run = run_elkard(dir.path(), {}, options);
+            ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
 
-        // One word per call, in order: its name, for the syncs whether the
-        // descriptor was the directory; of the writes only those to the
-        // console.
-        std::vector<std::string> calls;
-        std::string new_file;  // "(5<" for descriptor 5
-        std::istringstream lines(read_file(log));
-        for (std::string line; std::getline(lines, line);) {
-            const std::string name = line.substr(0, line.find('('));
-            const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
-            if (name == "write") {
-                if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
-                continue;
-            }
-            // The new file, known by its descriptor from its sync, is closed
-            // once it is the catalogue.
-            if (name == "fdatasync") new_file = line.substr(line.find('('), line.find('<') - line.find('(') + 1);
-            if (name == "close") {
-                if (!new_file.empty() && line.rfind("close" + new_file, 0) == 0) {
-                    calls.push_back("close new file");
+            // One word per call, in order: its name, for the syncs whether the
+            // descriptor was the directory; of the writes only those to the
+            // console.
+            std::vector<std::string> calls;
+            std::string new_file;  // "(5<" for descriptor 5
+            std::istringstream lines(read_file(log));
+            for (std::string line; std::getline(lines, line);) {
+                const std::string name = line.substr(0, line.find('('));
+                const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
+                if (name == "write") {
+                    if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
+                    continue;
                 }
-                continue;
+                // The new file, known by its descriptor from its sync, is closed
+                // once it is the catalogue.
+                if (name == "fdatasync" || (name == "fsync" && !of_directory)) new_file = line.substr(line.find('('), line.find('<') - line.find('(') + 1);
+                if (name == "close") {
+                    if (!new_file.empty() && line.rfind("close" + new_file, 0) == 0) {
+                        calls.push_back("close new file");
+                    }
+                    continue;
+                }
+                calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
             }
-            calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
+            // The banner and settings, flushed before the database is opened.
+            std::vector<std::string> expected = {"write console", "sync_file_range",
+                                                 private_catalogue ? "fsync" : "fdatasync"};
+            if (!mode.refuse_anonymous_files) expected.push_back("linkat");
+            expected.insert(expected.end(), {"rename", "close new file", "fsync dir", "write console"});
+            EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
         }
-        // The banner and settings, flushed before the database is opened.
-        std::vector<std::string> expected = {"write console", "sync_file_range", "fdatasync"};
-        if (!mode.refuse_anonymous_files) expected.push_back("linkat");
-        expected.insert(expected.end(), {"rename", "close new file", "fsync dir", "write console"});
-        EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
     }
 }
 
