@@ -29,9 +29,8 @@ int fail(std::FILE* console, const char* message) {
 // Opens the database under its own name or, where there is no file of that
 // name, under the name in capitals.
 bool open_database(RecordReader& database) {
-    return database.open(DATABASE_FILE_NAME) ||
-           (!platform::entry_exists(DATABASE_FILE_NAME) &&
-            database.open(DATABASE_FILE_NAME_UPPER_CASE));
+    return database.open(DATABASE_FILE_NAME) || (!platform::entry_exists(DATABASE_FILE_NAME) &&
+                                                 database.open(DATABASE_FILE_NAME_UPPER_CASE));
 }
 
 // Converts records until the file ends or the limit is reached, writing the

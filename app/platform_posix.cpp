@@ -200,8 +200,8 @@ void proc_path(int fd, ProcPath& path) noexcept {
 int create_anonymous(int directory, const char* path) noexcept {
 #ifdef O_TMPFILE
     constexpr int FLAGS = O_TMPFILE | O_WRONLY | O_CLOEXEC;
-    const int fd = directory >= 0 ? ::openat(directory, ".", FLAGS, 0666)
-                                  : ::open(path, FLAGS, 0666);
+    const int fd =
+        directory >= 0 ? ::openat(directory, ".", FLAGS, 0666) : ::open(path, FLAGS, 0666);
     if (fd < 0) return -1;
     ProcPath link;
     proc_path(fd, link);
@@ -224,7 +224,8 @@ bool link_under_fresh_name(int fd, const char* target, PathBuffer& name) noexcep
     proc_path(fd, from);
     const std::uint64_t seed = name_seed();
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name, sizeof name)) {
+        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name,
+                            sizeof name)) {
             return false;
         }
         if (::linkat(AT_FDCWD, from, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
@@ -242,7 +243,8 @@ int create_named(const char* target, PathBuffer& name) noexcept {
     const sigset_t ending = ending_signals();
     const std::uint64_t seed = name_seed();
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name, sizeof name)) {
+        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name,
+                            sizeof name)) {
             return -1;
         }
         sigset_t previous;
@@ -262,8 +264,8 @@ int create_named(const char* target, PathBuffer& name) noexcept {
         // A cleaning run may have taken the new file for an abandoned one in
         // the moment before the lock: then its name is gone (or names
         // another run's file), and this run starts over with another.
-        struct stat held{};
-        struct stat named{};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::stat(name, &named) != 0 ||
             !same_file(held, named)) {
             named_replacement_set = 0;
@@ -286,14 +288,14 @@ int create_named(const char* target, PathBuffer& name) noexcept {
 // whether it changed anything (which a sync of the data alone does not
 // cover).
 bool keep_permissions(int fd, const char* target) noexcept {
-    struct stat old{};
-    struct stat now{};
+    struct stat old {};
+    struct stat now {};
     if (::stat(target, &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &now) != 0) return false;
     bool changed = false;
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        changed = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
-                  (now.st_gid != old.st_gid &&
-                   ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+        changed =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+            (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
         if (::fstat(fd, &now) != 0) return changed;
     }
     mode_t mode = old.st_mode & 0777;
@@ -358,13 +360,13 @@ FileStamp stamp_from(const struct stat& info) noexcept {
 }  // namespace
 
 FileStamp stamp_of(FileHandle file) noexcept {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(descriptor(file), &info) != 0) return {};
     return stamp_from(info);
 }
 
 FileStamp stamp_of_path(const char* path) noexcept {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path, &info) != 0) return {};
     return stamp_from(info);
 }
@@ -493,15 +495,15 @@ void remove_abandoned_replacements(const char* target) noexcept {
     while (const dirent* entry = ::readdir(directory)) {
         const char* name = entry->d_name;
         if (!is_temporary_name(name, target_name)) continue;
-        const int fd = ::openat(directory_fd, name,
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            ::openat(directory_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         // A live run holds its file's lock from creation on; one that cannot
         // be taken at once is in use, or the file system has no locks. Once
         // it is held, the name must still name the file: another cleaning run
         // may have removed it, and a new run taken the name, in between.
-        struct stat held{};
-        struct stat named{};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(directory_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -190,8 +190,8 @@ bool create_replacement(const char* target, Replacement& replacement) noexcept {
 
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    const std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
-                               (std::uint64_t{::GetCurrentProcessId()} << 32);
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{::GetCurrentProcessId()} << 32);
     constexpr int ATTEMPTS = 100;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         WidePath name;
@@ -202,8 +202,8 @@ bool create_replacement(const char* target, Replacement& replacement) noexcept {
         }
         // Shared for deletion so that the commit can move it while it is open.
         stage = Stage::in_flux;
-        const HANDLE file = ::CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             stage = Stage::open;
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -263,7 +263,8 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
         return false;
     }
     // Write-through: the move is on the disk when it returns.
-    const bool moved = ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool moved =
+        ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved) {
         mark_for_deletion(file, true);  // back to being removed when closed
         stage = Stage::open;

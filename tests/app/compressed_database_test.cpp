@@ -96,8 +96,9 @@ TEST(CompressedDatabase, AStreamCutInsideARecordFailsTheRun) {
         ScratchDir dir;
         write_file(dir / "unpacked", database);
         write_file(dir / "asteroid.cat", testing::OLD_CATALOGUE);
-        ASSERT_EQ(exit_status_of(start_shell(dir, "gzip -n -c unpacked > full.gz && "
-                                                  "head -c 40000 full.gz > cut.gz")),
+        ASSERT_EQ(exit_status_of(start_shell(dir,
+                                             "gzip -n -c unpacked > full.gz && "
+                                             "head -c 40000 full.gz > cut.gz")),
                   0);
         ASSERT_EQ(::mkfifo((dir / "elkard.dat").c_str(), 0600), 0);
         const pid_t writer = start_shell(dir, c.writer);

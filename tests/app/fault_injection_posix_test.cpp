@@ -199,7 +199,7 @@ TEST(FaultInjection, CatalogueThatCannotBeCreated) {
 }
 
 mode_t mode_of(const fs::path& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path.string());
     return info.st_mode & 07777;
 }
@@ -215,7 +215,7 @@ TEST(FaultInjection, NewCatalogueKeepsThePermissionsOfTheOld) {
         bool link;
         int expected;
     } cases[] = {
-        {022, -1, false, 0644}, {027, -1, false, 0640}, {077, -1, false, 0600},
+        {022, -1, false, 0644},   {027, -1, false, 0640},   {077, -1, false, 0600},
         {022, 0600, false, 0600}, {022, 0640, false, 0640}, {022, 0444, false, 0444},
         {077, 0664, false, 0664}, {022, 0600, true, 0600},
     };
@@ -508,9 +508,9 @@ TEST(FaultInjection, KillAtEveryMoment) {
 TEST(FaultInjection, CleanUpLeavesLiveRunsAndOtherFilesAlone) {
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
-    const std::vector<std::string> kept = {
-        "asteroid.cat.backup", "asteroid.cat.tmp-backup1", "asteroid.cat.tmp-abc",
-        "asteroid.cat.tmp-LINK01", "asteroid.cat.tmp-DIR001", "other.cat.tmp-AAAAAA"};
+    const std::vector<std::string> kept = {"asteroid.cat.backup",     "asteroid.cat.tmp-backup1",
+                                           "asteroid.cat.tmp-abc",    "asteroid.cat.tmp-LINK01",
+                                           "asteroid.cat.tmp-DIR001", "other.cat.tmp-AAAAAA"};
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const char* moment : BEFORE_COMMIT) {
@@ -595,8 +595,8 @@ TEST(FaultInjection, WithoutLocksNothingIsRemoved) {
         ASSERT_NE(run.exit_status, 125) << "cannot make the system refuse flock here";
         EXPECT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
         EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database)) << mode.name;
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "asteroid.cat.tmp-AAAAAA",
-                                                           "elkard.dat"}))
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{
+                                     "asteroid.cat", "asteroid.cat.tmp-AAAAAA", "elkard.dat"}))
             << mode.name;
     }
 }
@@ -648,13 +648,25 @@ TEST(FaultInjection, DatabaseChangedDuringTheRun) {
         How how;
     } cases[] = {
         // Before the first read: the file ends before the size it had.
-        {"truncated before it is read", "replacement_created", {}, database.substr(0, 40000), How::truncate},
+        {"truncated before it is read",
+         "replacement_created",
+         {},
+         database.substr(0, 40000),
+         How::truncate},
         {"emptied before it is read", "replacement_created", {}, "", How::truncate},
         // After the last read: its size, times or identity differ at the end.
-        {"truncated after it was read", "data_written", {}, database.substr(0, 40000), How::truncate},
+        {"truncated after it was read",
+         "data_written",
+         {},
+         database.substr(0, 40000),
+         How::truncate},
         {"rewritten in place", "data_written", {}, changed, How::overwrite},
         {"grown", "data_written", {}, database + database, How::overwrite},
-        {"truncated under a limit", "data_written", {"-n", "10"}, database.substr(0, 40000), How::truncate},
+        {"truncated under a limit",
+         "data_written",
+         {"-n", "10"},
+         database.substr(0, 40000),
+         How::truncate},
         // As rsync --inplace -t or touch -d leave it: size and time as before.
         {"rewritten, its time put back", "data_written", {}, changed, How::overwrite_in_place},
         {"replaced under its name, same size and time", "data_written", {}, changed, How::replace},
@@ -802,7 +814,12 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
             if (private_catalogue) ::chmod((dir / "asteroid.cat").c_str(), 0600);
             RunOptions options = in_mode(mode);
             const std::string log = (log_dir / "calls").string();
-            options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
+            options.wrapper = {"strace",
+                               "-qq",
+                               "-y",
+                               "-o",
+                               log,
+                               "-e",
                                "trace=write,close,sync_file_range,fdatasync,fsync,linkat,rename,"
                                "renameat,renameat2"};
             const auto run = run_elkard(dir.path(), {}, options);
@@ -816,27 +833,31 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
             std::istringstream lines(read_file(log));
             for (std::string line; std::getline(lines, line);) {
                 const std::string name = line.substr(0, line.find('('));
-                const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
+                const bool of_directory =
+                    line.find("<" + dir.path().string() + ">") != std::string::npos;
                 if (name == "write") {
                     if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
                     continue;
                 }
                 // The new file, known by its descriptor from its sync, is closed
                 // once it is the catalogue.
-                if (name == "fdatasync" || (name == "fsync" && !of_directory)) new_file = line.substr(line.find('('), line.find('<') - line.find('(') + 1);
+                if (name == "fdatasync" || (name == "fsync" && !of_directory))
+                    new_file = line.substr(line.find('('), line.find('<') - line.find('(') + 1);
                 if (name == "close") {
                     if (!new_file.empty() && line.rfind("close" + new_file, 0) == 0) {
                         calls.push_back("close new file");
                     }
                     continue;
                 }
-                calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
+                calls.push_back(
+                    name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
             }
             // The banner and settings, flushed before the database is opened.
             std::vector<std::string> expected = {"write console", "sync_file_range",
                                                  private_catalogue ? "fsync" : "fdatasync"};
             if (!mode.refuse_anonymous_files) expected.push_back("linkat");
-            expected.insert(expected.end(), {"rename", "close new file", "fsync dir", "write console"});
+            expected.insert(expected.end(),
+                            {"rename", "close new file", "fsync dir", "write console"});
             EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
         }
     }

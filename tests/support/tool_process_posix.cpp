@@ -69,9 +69,9 @@ FilterProgram refusing_program(const RunOptions& options) {
     }
     constexpr std::uint32_t TMPFILE_BIT = O_TMPFILE & ~O_DIRECTORY;
     const auto fail_with = [](int error) {
-        return sock_filter BPF_STMT(BPF_RET | BPF_K,
-                                    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) &
-                                                         SECCOMP_RET_DATA));
+        return sock_filter BPF_STMT(
+            BPF_RET | BPF_K,
+            SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA));
     };
     program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -86,23 +86,25 @@ FilterProgram refusing_program(const RunOptions& options) {
         program.push_back(fail_with(error));
     };
     if (options.refuse_permission_changes) {
-        for (const long number : {long{SYS_fchmod}, long{SYS_fchmodat}, long{SYS_fchown},
-                                  long{SYS_fchownat}, long{SYS_chmod}, long{SYS_chown},
-                                  long{SYS_lchown}}) {
+        for (const long number :
+             {long{SYS_fchmod}, long{SYS_fchmodat}, long{SYS_fchown}, long{SYS_fchownat},
+              long{SYS_chmod}, long{SYS_chown}, long{SYS_lchown}}) {
             refuse(number, ENOSYS);
         }
     }
     if (options.refuse_locks) refuse(SYS_flock, ENOLCK);
     if (options.refuse_anonymous_files) {
-        program.insert(program.end(), {
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            // The flags, the third argument (its low half on a little-endian system).
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-            BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TMPFILE_BIT),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TMPFILE_BIT, 0, 1),
-            fail_with(EOPNOTSUPP),
-        });
+        program.insert(
+            program.end(),
+            {
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                // The flags, the third argument (its low half on a little-endian system).
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+                BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TMPFILE_BIT),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TMPFILE_BIT, 0, 1),
+                fail_with(EOPNOTSUPP),
+            });
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
 #else
@@ -145,8 +147,8 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
         ::close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }
-    const bool refusing = options.refuse_anonymous_files || options.refuse_permission_changes ||
-                          options.refuse_locks;
+    const bool refusing =
+        options.refuse_anonymous_files || options.refuse_permission_changes || options.refuse_locks;
     FilterProgram program = refusing_program(options);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -163,8 +165,8 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
         // fault signal (the usual default of a shell).
         set_limit(RLIMIT_CORE, 0);
         if (!options.stop_at.empty()) ::setenv("ELKARD_TEST_STOP_AT", options.stop_at.c_str(), 1);
-        if (options.group >= 0 && (::setgroups(0, nullptr) != 0 ||
-                                   ::setgid(static_cast<gid_t>(options.group)) != 0)) {
+        if (options.group >= 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.group)) != 0)) {
             ::_exit(124);
         }
         if (options.user >= 0 && ::setuid(static_cast<uid_t>(options.user)) != 0) ::_exit(124);
