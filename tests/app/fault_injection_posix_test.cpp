@@ -260,6 +260,9 @@ TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
         {"a user keeps neither: group as others", static_cast<int>(NOBODY), 0640, NOBODY, 0600},
         {"a user keeps neither, others may read", static_cast<int>(NOBODY), 0664, NOBODY, 0644},
     };
+    // A copy of the tool that the other user can reach wherever the build is.
+    ScratchDir bin;
+    fs::copy_file(testing::built_tool(), bin / "elkard");
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const auto& c : cases) {
@@ -272,6 +275,7 @@ TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
             RunOptions options = in_mode(mode);
             options.user = c.run_as;
             options.group = c.run_as;
+            options.program = bin / "elkard";
             const auto run = run_elkard(dir.path(), {"-n", "2"}, options);
             ASSERT_EQ(run.exit_status, 0) << c.what << ", " << mode.name << ": " << run.output;
             struct stat info{};

@@ -41,6 +41,9 @@ struct RunOptions {
     // -1: as the test itself.
     int user = -1;
     int group = -1;
+    // The program to run in place of the built tool (a copy where another
+    // user can reach it, say); empty: the built tool.
+    std::filesystem::path program;
     // A program the tool is run under, with its options (strace, say).
     std::vector<std::string> wrapper;
     Console console = Console::captured;
@@ -107,6 +110,9 @@ void interrupt(const RunningTool& tool);
 // Ends the tool at once, without a chance to react: SIGKILL on POSIX
 // systems, TerminateProcess on Windows.
 void kill_outright(const RunningTool& tool);
+
+// The built tool.
+std::filesystem::path built_tool();
 
 // The words of ELKARD_TEST_WRAPPER followed by the tool (or its stopping
 // copy) and its arguments.
