@@ -208,5 +208,34 @@ TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
     ::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be cleaned up
 }
 
+// A temporary file that a forced end in the instant before its mark left
+// behind is removed by the next run that succeeds, unless a program holds
+// it open: a live run's, stopped here at a moment, is kept and completes.
+// Files of other names are not touched.
+TEST(FaultInjection, LeftoversAreRemovedAndLiveFilesKept) {
+    const std::string database = testing::sample_database();
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    write_file(dir / "asteroid.cat.tmp-AAAAAA", "left by a forced end\n");
+    write_file(dir / "asteroid.cat.tmp-backup1", "the user's\n");
+    write_file(dir / "asteroid.cat.backup", "the user's\n");
+    testing::RunOptions options;
+    options.stop_at = "data_written";
+    testing::RunningTool live = testing::start_elkard(dir.path(), {}, options);
+    ASSERT_TRUE(testing::wait_for_moment(live));
+    std::vector<std::string> expected = dir.entries();
+    std::erase(expected, "asteroid.cat.tmp-AAAAAA");
+    expected.insert(expected.begin(), "asteroid.cat");
+
+    const auto run = run_elkard(dir.path(), {"-n", "1"});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(dir.entries(), expected);
+
+    testing::resume(live);
+    EXPECT_EQ(testing::finish_elkard(live).exit_status, 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                       "asteroid.cat.tmp-backup1", "elkard.dat"}));
+}
+
 }  // namespace
 }  // namespace elkard

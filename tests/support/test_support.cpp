@@ -90,6 +90,8 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
+fs::path built_tool() { return fs::absolute(ELKARD_BINARY); }
+
 std::vector<std::string> tool_command(const std::vector<std::string>& args,
                                       const RunOptions& options) {
     // The words of ELKARD_TEST_WRAPPER, split at blanks: a program the tool
@@ -99,8 +101,10 @@ std::vector<std::string> tool_command(const std::vector<std::string>& args,
     std::istringstream text(wrapper != nullptr ? wrapper : "");
     for (std::string word; text >> word;) words.push_back(word);
     words.insert(words.end(), options.wrapper.begin(), options.wrapper.end());
-    words.push_back(
-        fs::absolute(options.stop_at.empty() ? ELKARD_BINARY : ELKARD_STOPPING_BINARY).string());
+    const fs::path program = !options.program.empty() ? options.program
+                             : options.stop_at.empty() ? built_tool()
+                                                       : fs::path(ELKARD_STOPPING_BINARY);
+    words.push_back(fs::absolute(program).string());
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }
