@@ -13,6 +13,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repetitions=${1:-5}
 work=${ELKARD_BENCH_DIR:-/tmp/elkard-bench}
 
+# shellcheck source=../.ci/build-jobs.sh
+source .ci/build-jobs.sh
 cmake --workflow --preset bench >/dev/null
 build=build/bench
 elkard=$PWD/$build/elkard
