@@ -3,7 +3,7 @@
 # --build runs make) take their jobs from this make's pool: the run as a
 # whole uses as many job slots as it was given (-j, .ci/run gives the number
 # of cores), however many parts build at once.
-parts := quickstart test asan clang windows fuzz valgrind stress windows-package install
+parts := quickstart test asan clang package windows fuzz valgrind stress windows-package install
 
 all: $(parts)
 list:
