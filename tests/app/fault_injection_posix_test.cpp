@@ -113,7 +113,8 @@ char process_state(int pid) {
 // comes. While the tool waits in that open, its name and the directory are
 // removed; the writer then opens the same FIFO through a second link outside
 // the directory, the tool's open completes, and creating the catalogue's
-// temporary file fails.
+// temporary file fails (or, where the system allows that, putting it in
+// place).
 TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     ScratchDir outside;
     const fs::path dir = outside / "work";
@@ -149,11 +150,20 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     ASSERT_EQ(::rmdir(dir.c_str()), 0);
     const int feed = ::open((outside / "feed").c_str(), O_WRONLY);
     ASSERT_GE(feed, 0);
-    const testing::RunResult run = testing::finish_elkard(tool);
+    // One record, well within a pipe's buffer, then the end: a tool that
+    // could make its file after all reads the whole database.
+    const std::string record = make_record({{0, "     1"}}) + "\n";
+    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
     ::close(feed);
+    const testing::RunResult run = testing::finish_elkard(tool);
 
+    // Most file systems refuse a new file in a removed directory. tmpfs lets
+    // one without a name be made there: then it is the commit, naming that
+    // file in the removed directory, that fails.
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output, NOTICES + "Unable to create asteroid.cat");
+    EXPECT_TRUE(run.output == NOTICES + "Unable to create asteroid.cat" ||
+                run.output == NOTICES + "Unable to write asteroid.cat")
+        << run.output;
     EXPECT_EQ(outside.entries(), std::vector<std::string>{"feed"});  // nothing created elsewhere
 }
 
