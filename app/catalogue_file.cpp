@@ -11,11 +11,11 @@ constexpr std::size_t BUFFER_SIZE = LINES_PER_WRITE * LINE_WITH_END_LENGTH;
 
 }  // namespace
 
-CatalogueFile::CatalogueFile() : buffer_(new char[BUFFER_SIZE]) {}
+CatalogueFile::CatalogueFile() noexcept : buffer_(allocate_bytes(BUFFER_SIZE)) {}
 
 CatalogueFile::~CatalogueFile() { platform::discard_replacement(replacement_); }
 
-bool CatalogueFile::create(const char* path) {
+bool CatalogueFile::create(const char* path) noexcept {
     path_ = path;
     return platform::create_replacement(path, replacement_);
 }
@@ -40,10 +40,11 @@ bool CatalogueFile::write_out() noexcept {
 
 bool CatalogueFile::commit() noexcept {
     if (replacement_.file == platform::NO_FILE || failed_ || !write_out()) return false;
-    if (!platform::commit_replacement(replacement_, path_.c_str())) {
+    if (!platform::commit_replacement(replacement_, path_)) {
         failed_ = true;
         return false;
     }
+    platform::remove_abandoned_replacements(path_);
     return true;
 }
 

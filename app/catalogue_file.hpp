@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
 
+#include "app/byte_buffer.hpp"
 #include "app/catalogue_format.hpp"
 #include "app/platform.hpp"
 
@@ -14,16 +13,21 @@ namespace elkard {
 
 class CatalogueFile {
 public:
-    CatalogueFile();
+    // Allocates the write buffer without exceptions: see ready().
+    CatalogueFile() noexcept;
     // Removes the new file unless commit() succeeded.
     ~CatalogueFile();
     CatalogueFile(const CatalogueFile&) = delete;
     CatalogueFile& operator=(const CatalogueFile&) = delete;
 
+    // Whether the write buffer could be allocated.
+    [[nodiscard]] bool ready() const noexcept { return buffer_ != nullptr; }
+
     // Creates the new file for the catalogue at path, in the same directory.
     // Returns false when it cannot be created. Until the file is committed,
     // an interrupted run removes it (see platform::create_replacement).
-    bool create(const char* path);
+    // path must outlive the catalogue file.
+    bool create(const char* path) noexcept;
 
     // Appends one line and its CR LF. Returns false once a write has failed.
     bool write_line(const CatalogueLine& line) noexcept;
@@ -32,15 +36,16 @@ public:
     bool write_out() noexcept;
 
     // Writes out what is buffered and puts the file in place of the
-    // catalogue in one step, on the disk (see platform::commit_replacement).
-    // Returns false when any of it failed; the old catalogue is then
-    // untouched.
+    // catalogue in one step, on the disk (see platform::commit_replacement);
+    // then removes what killed runs left behind (see
+    // platform::remove_abandoned_replacements). Returns false when any of
+    // the first part failed; the old catalogue is then untouched.
     bool commit() noexcept;
 
 private:
-    std::string path_;
+    const char* path_ = nullptr;
     platform::Replacement replacement_;
-    std::unique_ptr<char[]> buffer_;
+    ByteBuffer buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
 };

@@ -26,8 +26,9 @@ inline constexpr std::size_t RECORD_TEXT_LENGTH = 267;
 inline constexpr std::size_t RECORD_LENGTH_LF = 268;
 inline constexpr std::size_t RECORD_LENGTH_CRLF = 269;
 inline constexpr std::size_t MAX_RECORD_LENGTH = RECORD_LENGTH_CRLF;
-// A read of at least this many bytes counts as a record, even at the end of
-// the file without its line end; a shorter final fragment is dropped.
+// The file's last record counts as one when at least this many of its bytes
+// are there (its line end and its last character may be missing): the
+// fields end well before (RECORD_BYTES_USED).
 inline constexpr std::size_t MIN_RECORD_READ = 266;
 
 namespace record_field {

@@ -26,6 +26,13 @@ int fail(std::FILE* console, const char* message) {
     return EXIT_FAILURE;
 }
 
+// Opens the database under its own name or, where there is no file of that
+// name, under the name in capitals.
+bool open_database(RecordReader& database) {
+    return database.open(DATABASE_FILE_NAME) || (!platform::entry_exists(DATABASE_FILE_NAME) &&
+                                                 database.open(DATABASE_FILE_NAME_UPPER_CASE));
+}
+
 // Converts records until the file ends or the limit is reached, writing the
 // lines of those that pass the elongation filter. Records are decided a
 // batch at a time; lines are written in database order. Returns false when
@@ -42,7 +49,7 @@ bool convert_records(RecordReader& database, std::size_t record_length,
         while (count < FILTER_BATCH &&
                (settings.process_all || counts.processed + static_cast<std::int64_t>(count) !=
                                             settings.limit)) {
-            const std::span<const char> record = database.next(record_length, MIN_RECORD_READ);
+            const std::span<const char> record = database.next(record_length);
             if (record.empty()) break;
             values[count] = convert_record(record, lines[count]);
             ++count;
@@ -68,9 +75,13 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
     // So that a log shows the settings even if the run is killed.
     std::fflush(console);
 
+    // Everything a run needs, allocated before any file is touched; nothing
+    // allocates afterwards.
     RecordReader database(read_block);
-    if (!database.open(DATABASE_FILE_NAME)) return fail(console, message::CANNOT_OPEN_DATABASE);
     CatalogueFile catalogue;
+    if (!database.ready() || !catalogue.ready()) return fail(console, message::OUT_OF_MEMORY);
+
+    if (!open_database(database)) return fail(console, message::CANNOT_OPEN_DATABASE);
     if (!catalogue.create(CATALOGUE_FILE_NAME)) {
         return fail(console, message::CANNOT_CREATE_CATALOGUE);
     }
@@ -83,6 +94,10 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
     const bool written =
         convert_records(database, record_length, command_line.settings, catalogue, counts);
     if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
+    if (database.damaged_record() != 0) {
+        std::fprintf(console, message::BAD_RECORD_LENGTH_AT, database.damaged_record());
+        return EXIT_FAILURE;
+    }
     if (!written || !catalogue.write_out()) return fail(console, message::CANNOT_WRITE_CATALOGUE);
     // As late as possible: the database as read is the database as it is.
     if (!database.unchanged()) return fail(console, message::CANNOT_READ_DATABASE);
@@ -101,8 +116,8 @@ int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_bl
     try {
         status = convert(argc, argv, console, read_block);
     } catch (const std::bad_alloc&) {
-        // The buffers are allocated before anything is written, and a
-        // message needs no more memory than the console already has.
+        // Only an option's value of more than 64 characters asks for memory
+        // that may throw (see parse_decimal), before any file is touched.
         status = fail(console, message::OUT_OF_MEMORY);
     }
     // A message that could not be written (a full disk, a closed pipe) is a

@@ -7,10 +7,14 @@
 namespace elkard {
 
 inline constexpr char DATABASE_FILE_NAME[] = "elkard.dat";
+// The database's name as a copy from a Windows system or a FAT medium may
+// spell it; read when there is no "elkard.dat" (Windows compares names
+// without regard to case anyway).
+inline constexpr char DATABASE_FILE_NAME_UPPER_CASE[] = "ELKARD.DAT";
 inline constexpr char CATALOGUE_FILE_NAME[] = "asteroid.cat";
 
-// Runs the conversion in the current directory: reads "elkard.dat" and
-// writes "asteroid.cat".
+// Runs the conversion in the current directory: reads "elkard.dat" (or,
+// when there is none, "ELKARD.DAT") and writes "asteroid.cat".
 //   argv: the command line (argv[0] is the program name).
 //   console: where every message goes (standard output in the tool).
 //   returns: the exit status, 0 on success and 1 on any failure.

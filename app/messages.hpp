@@ -39,6 +39,10 @@ inline constexpr const char CANNOT_READ_DATABASE[] = "Unable to read ELKARD.DAT.
 inline constexpr const char CANNOT_CREATE_CATALOGUE[] = "Unable to create asteroid.cat";
 inline constexpr const char CANNOT_WRITE_CATALOGUE[] = "Unable to write asteroid.cat";
 inline constexpr const char BAD_RECORD_LENGTH[] = "Input file has incorrect record length.";
+// A later record out of step (a byte lost or gained, mixed line ends), or
+// the file cut short inside one; records counted from 1.
+inline constexpr const char BAD_RECORD_LENGTH_AT[] =
+    "Input file has incorrect record length at record %lld.";
 
 // Memory for the read and write buffers could not be had (no line end).
 inline constexpr const char OUT_OF_MEMORY[] = "Not enough memory.";

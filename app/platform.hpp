@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace elkard::platform {
 
@@ -38,6 +37,11 @@ void prepare_process() noexcept;
 //      holds open for writing does not open.
 FileHandle open_for_reading(const char* path) noexcept;
 
+// Whether the directory has an entry of that name (of any kind, a dangling
+// symbolic link included). Windows compares names without regard to case,
+// POSIX systems exactly.
+bool entry_exists(const char* path) noexcept;
+
 // Reads until size bytes have arrived or the file ends.
 //   returns: the number of bytes delivered (fewer than size only at the end
 //            of the file), or -1 on a read error
@@ -46,25 +50,40 @@ long long read_fully(FileHandle file, char* data, std::size_t size) noexcept;
 // Closes a file opened by open_for_reading.
 void close_file(FileHandle file) noexcept;
 
-// What tells whether an open file has been changed.
+// What tells whether a file has been changed or replaced.
 struct FileStamp {
     bool regular = false;     // a regular file (not a pipe, FIFO or device)
     long long size = 0;       // bytes; regular files only
     long long modified = 0;   // last modification, in the system's own units
+    // Last change of the data or the attributes, in the system's own units:
+    // POSIX systems set it to the clock at every change, and no call sets it
+    // back (a copy that restores the modification time still changes it).
+    long long changed = 0;
+    // The file's identity on its system: device and file number (POSIX),
+    // volume serial and file index (Windows).
+    std::uint64_t device = 0;
+    std::uint64_t identity = 0;
 };
 
 // The stamp of an open file as it is now; regular is false when the file is
 // not a regular file or its stamp cannot be had.
 FileStamp stamp_of(FileHandle file) noexcept;
 
+// The stamp of the file that path names now (following symbolic links), as
+// stamp_of gives it.
+FileStamp stamp_of_path(const char* path) noexcept;
+
+// Room for the path of a replacement (its name beside the target).
+inline constexpr std::size_t REPLACEMENT_PATH_CAPACITY = 4096;
+
 // A new file that is to replace a target file when complete: the
 // "replacement" of the target.
 struct Replacement {
     FileHandle file = NO_FILE;
-    // Its name while it has one: always on Windows; on POSIX systems only
-    // when the system cannot create a file without a name (see
-    // create_replacement).
-    std::string path;
+    // Its name while it has one, NUL-terminated, empty when it has none:
+    // always named on Windows; on POSIX systems only when the system cannot
+    // create a file without a name (see create_replacement).
+    char path[REPLACEMENT_PATH_CAPACITY] = {};
     // POSIX: the target's directory, for making the rename durable.
     FileHandle directory = NO_FILE;
     // Bytes written, and how many of them have been handed to the disk.
@@ -81,11 +100,15 @@ struct Replacement {
 //      Linux: the file has no name until the commit (O_TMPFILE), so any end
 //      of the process, a crash or SIGKILL included, leaves nothing. Where
 //      the file system or the system refuses that (or /proc is not mounted),
-//      the file gets a name, the target's name, ".", six characters; every
+//      the file gets a temporary name (see app/temporary_name.hpp); every
 //      signal whose default action ends the process then removes it first,
 //      and only SIGKILL leaves it behind. Windows: the file is marked for
 //      deletion, which Windows carries out at any end of the process.
-bool create_replacement(const char* target, Replacement& replacement);
+//   2. POSIX: the file is locked (flock) for as long as the process has it,
+//      so that remove_abandoned_replacements of another run leaves it alone.
+//      Where the file system has no locks, it is not locked.
+//   3. Allocates no memory.
+bool create_replacement(const char* target, Replacement& replacement) noexcept;
 
 // Writes all of size bytes at the end of the replacement. Returns false on
 // failure.
@@ -106,12 +129,30 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
 //      (Windows) that arrives from the start of the commit on no longer ends
 //      the process, which finishes as a successful run. On failure one that
 //      arrived during the commit takes effect before this returns.
-//   3. POSIX: the new file gets the permissions of any newly created file
-//      (0666 less the umask).
+//   3. POSIX: a target that is a regular file (or a symbolic link to one)
+//      hands its permission bits to the new file, and its owner and group
+//      where the process may set them; where the group cannot be kept, the
+//      group gets no more than others. Without a target the new file has the
+//      permissions of any newly created file (0666 less the umask). Setting
+//      them is best effort: a file system that refuses it (many FUSE and
+//      network mounts) does not fail the commit.
 //   4. Windows: the new file gets the directory's default access. A target
 //      that is read-only, or held open by a program that does not share it
 //      for deletion, is not replaced.
+//   5. Allocates no memory.
 bool commit_replacement(Replacement& replacement, const char* target) noexcept;
+
+// Removes the replacements of target that runs ended by SIGKILL, a power cut
+// or a crash of the system left behind: the files of target's temporary
+// names (see app/temporary_name.hpp) in its directory that no live process
+// holds. Best effort; called after a successful commit.
+// Notes:
+//   1. POSIX: a file is removed only when it belongs to this user, its lock
+//      (see create_replacement) can be taken at once, and its name still
+//      names it once the lock is held. Where the file system has no locks,
+//      nothing is removed.
+//   2. Windows: a file is removed only when no process has it open.
+void remove_abandoned_replacements(const char* target) noexcept;
 
 // For a caller that goes on after a successful commit (the tool itself ends
 // its process instead): the interruptions held since the commit's start are

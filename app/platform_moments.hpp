@@ -10,9 +10,11 @@
 namespace elkard::platform {
 
 enum class Moment {
+    replacement_opened,   // POSIX, a named file: it exists, but is not locked yet
     replacement_created,  // the new file exists; on POSIX systems signals are still blocked
     data_written,         // a block of lines has been written to the new file
     commit_begins,        // data on disk; interruptions now wait for the commit's end
+    replacement_named,    // POSIX, a file without a name: just named, the rename comes next
     commit_ends,          // the new file has replaced the target, on disk
 };
 

@@ -10,6 +10,13 @@
 // signals are blocked from before the file exists until the handlers are in
 // place.
 //
+// Either way the file is locked (flock) from its creation until the process
+// ends, so that a later run can tell the temporary files of killed runs,
+// which it removes, from those of live ones, which it leaves alone.
+//
+// Nothing here allocates memory: paths are held in fixed buffers, so that a
+// run short of memory fails with its message and never half-way.
+//
 // The commit is one step for signals: every signal is blocked from its
 // start, and after a successful commit they stay blocked for the little
 // that is left of the run (the summary), so that a signal in that time does
@@ -19,14 +26,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <new>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/platform_moments.hpp"
+#include "app/temporary_name.hpp"
 
 namespace elkard::platform {
 namespace {
@@ -82,7 +92,7 @@ sigset_t mask_before_commit;
 bool holding_signals = false;
 
 // The named replacement, for the handler. At most one is pending at a time.
-char named_replacement[4096];
+char named_replacement[REPLACEMENT_PATH_CAPACITY];
 volatile std::sig_atomic_t named_replacement_set = 0;
 
 // Room for the handler to run on when the signal is a stack overflow.
@@ -126,27 +136,27 @@ void install_handlers() noexcept {
 
 // --- names --------------------------------------------------------------------
 
-std::string directory_of(const char* target) {
-    const std::string path(target);
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+using PathBuffer = char[REPLACEMENT_PATH_CAPACITY];
+
+// The directory of target ("." for a bare name). Returns false when it does
+// not fit.
+bool directory_of(const char* target, PathBuffer& directory) noexcept {
+    const char* slash = std::strrchr(target, '/');
+    if (slash == nullptr) {
+        std::strcpy(directory, ".");
+        return true;
+    }
+    const std::size_t length = slash == target ? 1 : static_cast<std::size_t>(slash - target);
+    if (length >= sizeof directory) return false;
+    std::memcpy(directory, target, length);
+    directory[length] = '\0';
+    return true;
 }
 
-// Puts six characters at the end of name. Uniqueness comes from the system
-// refusing an existing name and retrying; the mixing only makes collisions
-// rare.
-void set_name_suffix(std::string& name, std::uint64_t seed) noexcept {
-    std::uint64_t bits = seed + 0x9E3779B97F4A7C15u;  // splitmix64
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr std::uint64_t LETTERS = sizeof ALPHABET - 1;
-    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
-        name[i] = ALPHABET[bits % LETTERS];
-        bits /= LETTERS;
-    }
+// The name of target inside its directory.
+const char* base_name(const char* target) noexcept {
+    const char* slash = std::strrchr(target, '/');
+    return slash == nullptr ? target : slash + 1;
 }
 
 std::uint64_t name_seed() noexcept {
@@ -157,21 +167,45 @@ std::uint64_t name_seed() noexcept {
            (static_cast<std::uint64_t>(::getpid()) << 40);
 }
 
+// How many names are tried before creating a file is given up.
+constexpr int NAME_ATTEMPTS = 100;
+
+bool same_file(const struct stat& a, const struct stat& b) noexcept {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// --- locks ----------------------------------------------------------------------
+
+// Locks the file for as long as the process holds it. Best effort: a file
+// system without locks leaves the file unlocked (and then no other run
+// removes anything, see remove_abandoned_replacements). Waiting is short: on
+// a new file the only other holder can be a cleaning run, for the moment it
+// takes to remove it.
+void lock_for_life(int fd) noexcept {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
 // --- the anonymous replacement -------------------------------------------------
 
 // The /proc path through which an anonymous file can be given a name.
-std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+using ProcPath = char[32];
+void proc_path(int fd, ProcPath& path) noexcept {
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+}
 
 // An anonymous file in the directory (open as directory, or -1 and named
 // by path), or -1 where the system cannot make one or could not name it
 // later.
-int create_anonymous(int directory, const std::string& path) {
+int create_anonymous(int directory, const char* path) noexcept {
 #ifdef O_TMPFILE
     constexpr int FLAGS = O_TMPFILE | O_WRONLY | O_CLOEXEC;
-    const int fd = directory >= 0 ? ::openat(directory, ".", FLAGS, 0666)
-                                  : ::open(path.c_str(), FLAGS, 0666);
+    const int fd =
+        directory >= 0 ? ::openat(directory, ".", FLAGS, 0666) : ::open(path, FLAGS, 0666);
     if (fd < 0) return -1;
-    if (::access(proc_path(fd).c_str(), F_OK) != 0) {
+    ProcPath link;
+    proc_path(fd, link);
+    if (::access(link, F_OK) != 0) {
         ::close(fd);
         return -1;
     }
@@ -185,25 +219,89 @@ int create_anonymous(int directory, const std::string& path) {
 
 // Gives the anonymous file a fresh name beside target. Returns false when
 // no name could be given.
-bool link_under_fresh_name(int fd, const char* target, std::string& name) {
-    const std::string from = proc_path(fd);
-    name = std::string(target) + ".XXXXXX";
+bool link_under_fresh_name(int fd, const char* target, PathBuffer& name) noexcept {
+    ProcPath from;
+    proc_path(fd, from);
     const std::uint64_t seed = name_seed();
-    constexpr int ATTEMPTS = 100;
-    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        set_name_suffix(name, seed + static_cast<std::uint64_t>(attempt));
-        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return true;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name,
+                            sizeof name)) {
+            return false;
         }
+        if (::linkat(AT_FDCWD, from, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) return false;
     }
     return false;
 }
 
-mode_t creation_mode() noexcept {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// --- the named replacement -------------------------------------------------------
+
+// Creates and locks a file of a fresh temporary name beside target, with
+// the ending signals blocked throughout: a signal ends the run only once the
+// handler knows the file. Returns the descriptor, or -1.
+int create_named(const char* target, PathBuffer& name) noexcept {
+    const sigset_t ending = ending_signals();
+    const std::uint64_t seed = name_seed();
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), name,
+                            sizeof name)) {
+            return -1;
+        }
+        sigset_t previous;
+        ::sigprocmask(SIG_BLOCK, &ending, &previous);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+            if (error == EEXIST) continue;
+            return -1;
+        }
+        std::memcpy(named_replacement, name, sizeof named_replacement);
+        named_replacement_set = 1;
+        install_handlers();
+        reached(Moment::replacement_opened);
+        lock_for_life(fd);
+        // A cleaning run may have taken the new file for an abandoned one in
+        // the moment before the lock: then its name is gone (or names
+        // another run's file), and this run starts over with another.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::stat(name, &named) != 0 ||
+            !same_file(held, named)) {
+            named_replacement_set = 0;
+            ::close(fd);
+            ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+            continue;
+        }
+        reached(Moment::replacement_created);
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+        return fd;
+    }
+    return -1;
+}
+
+// --- what the new catalogue keeps of the old one -----------------------------------
+
+// The old target's permission bits, and its owner and group where this
+// process may set them; where the group stays another, the group gets the
+// others' bits, so that no group gains access it did not have. Returns
+// whether it changed anything (which a sync of the data alone does not
+// cover).
+bool keep_permissions(int fd, const char* target) noexcept {
+    struct stat old {};
+    struct stat now {};
+    if (::stat(target, &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &now) != 0) return false;
+    bool changed = false;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        changed =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+            (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+        if (::fstat(fd, &now) != 0) return changed;
+    }
+    mode_t mode = old.st_mode & 0777;
+    if (now.st_gid != old.st_gid) mode = static_cast<mode_t>((mode & 0707) | ((mode & 07) << 3));
+    if ((now.st_mode & 0777) != mode && ::fchmod(fd, mode) == 0) changed = true;
+    return changed;
 }
 
 }  // namespace
@@ -238,22 +336,47 @@ void close_file(FileHandle file) noexcept {
     if (file != NO_FILE) ::close(descriptor(file));
 }
 
-FileStamp stamp_of(FileHandle file) noexcept {
+bool entry_exists(const char* path) noexcept {
     struct stat info{};
+    return ::lstat(path, &info) == 0 || errno != ENOENT;
+}
+
+namespace {
+
+FileStamp stamp_from(const struct stat& info) noexcept {
     FileStamp stamp;
-    if (::fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode)) return stamp;
+    if (!S_ISREG(info.st_mode)) return stamp;
     stamp.regular = true;
     stamp.size = static_cast<long long>(info.st_size);
     stamp.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
                      static_cast<long long>(info.st_mtim.tv_nsec);
+    stamp.changed = static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL +
+                    static_cast<long long>(info.st_ctim.tv_nsec);
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.identity = static_cast<std::uint64_t>(info.st_ino);
     return stamp;
+}
+
+}  // namespace
+
+FileStamp stamp_of(FileHandle file) noexcept {
+    struct stat info {};
+    if (::fstat(descriptor(file), &info) != 0) return {};
+    return stamp_from(info);
+}
+
+FileStamp stamp_of_path(const char* path) noexcept {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return {};
+    return stamp_from(info);
 }
 
 // --- writing through a replacement ----------------------------------------------
 
-bool create_replacement(const char* target, Replacement& replacement) {
-    const std::string directory_path = directory_of(target);
-    const int directory = ::open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool create_replacement(const char* target, Replacement& replacement) noexcept {
+    PathBuffer directory_path;
+    if (!directory_of(target, directory_path)) return false;
+    const int directory = ::open(directory_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A directory that may be written but not read cannot be synced; the
     // rename then reaches the disk when the system writes it on its own.
     if (directory < 0 && errno != EACCES) return false;
@@ -261,32 +384,19 @@ bool create_replacement(const char* target, Replacement& replacement) {
 
     const int anonymous = create_anonymous(directory, directory_path);
     if (anonymous >= 0) {
+        lock_for_life(anonymous);
         replacement.file = anonymous;
         reached(Moment::replacement_created);
         return true;
     }
-
-    std::string name = std::string(target) + ".XXXXXX";
-    if (name.size() >= sizeof named_replacement) {
+    const int fd = create_named(target, replacement.path);
+    if (fd < 0) {
+        replacement.path[0] = '\0';
         discard_replacement(replacement);
         return false;
     }
-    const sigset_t ending = ending_signals();
-    sigset_t previous;
-    ::sigprocmask(SIG_BLOCK, &ending, &previous);
-    const int fd = ::mkstemp(name.data());
-    if (fd >= 0) {
-        name.copy(named_replacement, name.size());
-        named_replacement[name.size()] = '\0';
-        named_replacement_set = 1;
-        replacement.file = fd;
-        replacement.path = std::move(name);
-        reached(Moment::replacement_created);
-        install_handlers();
-    }
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (fd < 0) discard_replacement(replacement);
-    return fd >= 0;
+    replacement.file = fd;
+    return true;
 }
 
 bool write_replacement(Replacement& replacement, const char* data, std::size_t size) noexcept {
@@ -319,12 +429,13 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
 bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (replacement.file == NO_FILE) return false;
     const int fd = descriptor(replacement.file);
-    const bool anonymous = replacement.path.empty();
-    // mkstemp made the named file private to its owner.
-    if (!anonymous && ::fchmod(fd, creation_mode()) != 0) return false;
+    const bool anonymous = replacement.path[0] == '\0';
+    const bool permissions_changed = keep_permissions(fd, target);
     // The data on the disk before the file can take the target's place:
     // otherwise a power cut soon after the rename can leave an empty file.
-    if (::fdatasync(fd) != 0) return false;
+    // Permissions set here go with it, so that a private catalogue is never
+    // found on the disk with a newly created file's.
+    if ((permissions_changed ? ::fsync(fd) : ::fdatasync(fd)) != 0) return false;
 
     sigset_t all;
     sigfillset(&all);
@@ -332,19 +443,20 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     ::sigprocmask(SIG_BLOCK, &all, &previous);
     reached(Moment::commit_begins);
 
-    std::string name;
-    bool done = false;
-    try {
-        name = replacement.path;
-        done = !anonymous || link_under_fresh_name(fd, target, name);
-    } catch (const std::bad_alloc&) {
-        done = false;  // the new file goes unnamed with the process
+    // Only SIGKILL can end the process from here to the rename; for a file
+    // without a name it would leave the name given here, which a later run
+    // removes (remove_abandoned_replacements).
+    PathBuffer link_name;
+    const char* name = replacement.path;
+    bool done = true;
+    if (anonymous) {
+        done = link_under_fresh_name(fd, target, link_name);
+        name = link_name;
+        if (done) reached(Moment::replacement_named);
     }
     if (done) {
-        done = ::close(fd) == 0;
-        replacement.file = NO_FILE;
-        if (done) done = std::rename(name.c_str(), target) == 0;
-        if (!done && anonymous) ::unlink(name.c_str());
+        done = ::rename(name, target) == 0;
+        if (!done && anonymous) ::unlink(link_name);
     }
     if (!done) {
         // A signal that came during the commit ends the run now, with the
@@ -353,7 +465,12 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
         return false;
     }
     named_replacement_set = 0;
-    replacement.path.clear();
+    replacement.path[0] = '\0';
+    // Closed only now, so that nothing but the rename stands between naming
+    // the file and putting it in place. The data is on the disk: a failure to
+    // close cannot lose any of it.
+    ::close(fd);
+    replacement.file = NO_FILE;
     mask_before_commit = previous;
     holding_signals = true;
     // The new name on the disk. A file system that cannot sync a directory
@@ -365,6 +482,37 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     }
     reached(Moment::commit_ends);
     return true;
+}
+
+void remove_abandoned_replacements(const char* target) noexcept {
+    PathBuffer directory_path;
+    if (!directory_of(target, directory_path)) return;
+    DIR* directory = ::opendir(directory_path);
+    if (directory == nullptr) return;
+    const int directory_fd = ::dirfd(directory);
+    const char* target_name = base_name(target);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (!is_temporary_name(name, target_name)) continue;
+        const int fd =
+            ::openat(directory_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A live run holds its file's lock from creation on; one that cannot
+        // be taken at once is in use, or the file system has no locks. Once
+        // it is held, the name must still name the file: another cleaning run
+        // may have removed it, and a new run taken the name, in between.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(directory_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(held, named)) {
+            ::unlinkat(directory_fd, name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(directory);
 }
 
 void release_interruptions() noexcept {
@@ -392,10 +540,10 @@ void discard_replacement(Replacement& replacement) noexcept {
     replacement.file = NO_FILE;
     close_file(replacement.directory);
     replacement.directory = NO_FILE;
-    if (!replacement.path.empty()) {
-        ::unlink(replacement.path.c_str());
+    if (replacement.path[0] != '\0') {
+        ::unlink(replacement.path);
         named_replacement_set = 0;
-        replacement.path.clear();
+        replacement.path[0] = '\0';
     }
 }
 

@@ -12,14 +12,19 @@
 // lands exactly there leaves the file behind. A Ctrl-C that comes during the
 // commit waits for its end and, once the catalogue is in place, no longer
 // ends the run.
+//
+// Nothing here allocates memory: names are converted into fixed buffers, so
+// that a run short of memory fails with its message and never half-way.
 #include "app/platform.hpp"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "app/platform_moments.hpp"
+#include "app/temporary_name.hpp"
 
 namespace elkard::platform {
 namespace {
@@ -30,18 +35,15 @@ FileHandle file_of(HANDLE handle) noexcept {
     return handle == INVALID_HANDLE_VALUE ? NO_FILE : reinterpret_cast<FileHandle>(handle);
 }
 
-// The tool's file names are plain ASCII; UTF-8 covers whatever else a caller
-// passes.
-std::wstring wide(const char* text) {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
-    result.pop_back();  // the terminating NUL
-    return result;
-}
+// A path converted for the system's wide-character calls.
+using WidePath = wchar_t[REPLACEMENT_PATH_CAPACITY];
 
-constexpr std::size_t SUFFIX_LENGTH = 6;
+// The tool's file names are plain ASCII; UTF-8 covers whatever else a caller
+// passes. Returns false when the path does not fit or is not UTF-8.
+bool widen(const char* text, WidePath& wide) noexcept {
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
+                                 static_cast<int>(REPLACEMENT_PATH_CAPACITY)) > 0;
+}
 
 // Largest request handed to one ReadFile or WriteFile.
 constexpr DWORD MAX_TRANSFER = 1u << 30;
@@ -88,30 +90,24 @@ BOOL WINAPI end_interrupted_run(DWORD event) {
     }
 }
 
-// Puts six characters for the replacement's name at the end of name.
-// Uniqueness comes from CREATE_NEW and retrying; the mixing only makes
-// collisions rare.
-void set_name_suffix(std::wstring& name, std::uint64_t seed) noexcept {
-    std::uint64_t bits = seed + 0x9E3779B97F4A7C15u;  // splitmix64
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    constexpr wchar_t ALPHABET[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr std::uint64_t LETTERS = sizeof ALPHABET / sizeof ALPHABET[0] - 1;
-    for (std::size_t i = name.size() - SUFFIX_LENGTH; i < name.size(); ++i) {
-        name[i] = ALPHABET[bits % LETTERS];
-        bits /= LETTERS;
-    }
+// Opens a file by name, with the given access and sharing, or returns
+// INVALID_HANDLE_VALUE.
+HANDLE open_existing(const char* path, DWORD access, DWORD sharing) noexcept {
+    WidePath name;
+    if (!widen(path, name)) return INVALID_HANDLE_VALUE;
+    // Backup semantics let a directory open as a file does.
+    return ::CreateFileW(name, access, sharing, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-std::string narrow(const std::wstring& text) {
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                             nullptr);
-    if (length <= 0) return {};
-    std::string result(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), length, nullptr, nullptr);
-    result.pop_back();  // the terminating NUL
-    return result;
+// The directory part of target, with a trailing backslash or slash ("" for a
+// bare name), as a prefix for the names found in it.
+std::size_t directory_length(const char* target) noexcept {
+    std::size_t length = 0;
+    for (std::size_t i = 0; target[i] != '\0'; ++i) {
+        if (target[i] == '\\' || target[i] == '/' || target[i] == ':') length = i + 1;
+    }
+    return length;
 }
 
 }  // namespace
@@ -121,13 +117,17 @@ void prepare_process() noexcept {}
 // --- reading ------------------------------------------------------------------
 
 FileHandle open_for_reading(const char* path) noexcept {
-    const std::wstring name = wide(path);
-    // Backup semantics let a directory open as on POSIX systems, so that it
-    // fails at the first read, not here. Shared for reading only: nothing
-    // may change the database while it is read.
-    return file_of(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Shared for reading only: nothing may change the database while it is
+    // read.
+    return file_of(open_existing(path, GENERIC_READ, FILE_SHARE_READ));
+}
+
+bool entry_exists(const char* path) noexcept {
+    WidePath name;
+    if (!widen(path, name)) return true;
+    if (::GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 long long read_fully(FileHandle file, char* data, std::size_t size) noexcept {
@@ -152,9 +152,11 @@ void close_file(FileHandle file) noexcept {
 FileStamp stamp_of(FileHandle file) noexcept {
     FileStamp stamp;
     BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO times{};
     if (::GetFileType(handle_of(file)) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(handle_of(file), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !::GetFileInformationByHandleEx(handle_of(file), FileBasicInfo, &times, sizeof times)) {
         return stamp;
     }
     stamp.regular = true;
@@ -163,45 +165,62 @@ FileStamp stamp_of(FileHandle file) noexcept {
     stamp.modified = static_cast<long long>(
         (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
         info.ftLastWriteTime.dwLowDateTime);
+    stamp.changed = static_cast<long long>(times.ChangeTime.QuadPart);
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.identity = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return stamp;
+}
+
+FileStamp stamp_of_path(const char* path) noexcept {
+    // No access but the attributes, shared every way: asks nothing of the
+    // file that another program's use of it could refuse.
+    const HANDLE file = open_existing(path, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    const FileStamp stamp = stamp_of(file_of(file));
+    ::CloseHandle(file);
     return stamp;
 }
 
 // --- writing through a replacement ----------------------------------------------
 
-bool create_replacement(const char* target, Replacement& replacement) {
+bool create_replacement(const char* target, Replacement& replacement) noexcept {
     static bool handler_installed = false;
     if (!handler_installed) handler_installed = ::SetConsoleCtrlHandler(end_interrupted_run, TRUE);
 
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    const std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
-                               (std::uint64_t{::GetCurrentProcessId()} << 32);
-    std::wstring name = wide(target);
-    name.append(1, L'.').append(SUFFIX_LENGTH, L'X');
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{::GetCurrentProcessId()} << 32);
     constexpr int ATTEMPTS = 100;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        set_name_suffix(name, seed + static_cast<std::uint64_t>(attempt));
+        WidePath name;
+        if (!temporary_name(target, seed + static_cast<std::uint64_t>(attempt), replacement.path,
+                            sizeof replacement.path) ||
+            !widen(replacement.path, name)) {
+            break;
+        }
         // Shared for deletion so that the commit can move it while it is open.
         stage = Stage::in_flux;
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             stage = Stage::open;
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-            return false;
+            break;
         }
         const bool marked = mark_for_deletion(file, true);
         if (!marked) {
             ::CloseHandle(file);
-            ::DeleteFileW(name.c_str());
+            ::DeleteFileW(name);
         }
         stage = Stage::open;
-        if (!marked) return false;
+        if (!marked) break;
         replacement.file = file_of(file);
-        replacement.path = narrow(name);
         reached(Moment::replacement_created);
         return true;
     }
+    replacement.path[0] = '\0';
     return false;
 }
 
@@ -223,12 +242,13 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
 bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (replacement.file == NO_FILE) return false;
     const HANDLE file = handle_of(replacement.file);
-    const std::wstring from = wide(replacement.path.c_str());
-    const std::wstring to = wide(target);
+    WidePath from;
+    WidePath to;
+    if (!widen(replacement.path, from) || !widen(target, to)) return false;
 
     // A read-only catalogue is not replaced, as no Windows program replaces
     // one; checked here because not every file system refuses the move.
-    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const DWORD attributes = ::GetFileAttributesW(to);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return false;
     }
@@ -243,8 +263,8 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
         return false;
     }
     // Write-through: the move is on the disk when it returns.
-    const bool moved = ::MoveFileExW(from.c_str(), to.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool moved =
+        ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved) {
         mark_for_deletion(file, true);  // back to being removed when closed
         stage = Stage::open;
@@ -255,9 +275,45 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     // any of it.
     ::CloseHandle(file);
     replacement.file = NO_FILE;
-    replacement.path.clear();
+    replacement.path[0] = '\0';
     reached(Moment::commit_ends);
     return true;
+}
+
+void remove_abandoned_replacements(const char* target) noexcept {
+    // The names to look at: target's own followed by the infix and any six
+    // characters; is_temporary_name has the last word.
+    char pattern[REPLACEMENT_PATH_CAPACITY];
+    const std::size_t target_length = std::strlen(target);
+    if (target_length + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH >= sizeof pattern) return;
+    std::memcpy(pattern, target, target_length);
+    std::memcpy(pattern + target_length, TEMPORARY_INFIX, TEMPORARY_INFIX_LENGTH);
+    std::memset(pattern + target_length + TEMPORARY_INFIX_LENGTH, '?', TEMPORARY_SUFFIX_LENGTH);
+    pattern[target_length + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH] = '\0';
+    WidePath wide_pattern;
+    if (!widen(pattern, wide_pattern)) return;
+
+    const std::size_t prefix = directory_length(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(wide_pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        char entry[MAX_PATH * 3];
+        if (::WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, entry, sizeof entry, nullptr,
+                                  nullptr) <= 0 ||
+            !is_temporary_name(entry, target + prefix) ||
+            prefix + std::strlen(entry) >= sizeof pattern) {
+            continue;
+        }
+        std::memcpy(pattern + prefix, entry, std::strlen(entry) + 1);
+        // Opened for deletion and shared with nobody: this succeeds only
+        // when no process has the file open, so a live run's is never taken.
+        const HANDLE file = open_existing(pattern, DELETE, 0);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        mark_for_deletion(file, true);
+        ::CloseHandle(file);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 void release_interruptions() noexcept {
@@ -270,10 +326,9 @@ void discard_replacement(Replacement& replacement) noexcept {
     // covers a mark that could not be restored after a failed commit.
     close_file(replacement.file);
     replacement.file = NO_FILE;
-    if (!replacement.path.empty()) {
-        ::DeleteFileW(wide(replacement.path.c_str()).c_str());
-        replacement.path.clear();
-    }
+    WidePath name;
+    if (replacement.path[0] != '\0' && widen(replacement.path, name)) ::DeleteFileW(name);
+    replacement.path[0] = '\0';
 }
 
 }  // namespace elkard::platform

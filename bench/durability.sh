@@ -15,8 +15,10 @@ work=${ELKARD_BENCH_DIR:-/tmp/elkard-bench}
 
 command -v eatmydata >/dev/null || { echo "needs eatmydata (Debian package: eatmydata)" >&2; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
-cmake --workflow --preset release >/dev/null
-build=build/release
+# shellcheck source=../.ci/build-jobs.sh
+source .ci/build-jobs.sh
+cmake --workflow --preset bench >/dev/null
+build=build/bench
 elkard=$PWD/$build/elkard
 
 dir=$work/1420000

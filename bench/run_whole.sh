@@ -13,8 +13,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repetitions=${1:-5}
 work=${ELKARD_BENCH_DIR:-/tmp/elkard-bench}
 
-cmake --workflow --preset release >/dev/null
-build=build/release
+# shellcheck source=../.ci/build-jobs.sh
+source .ci/build-jobs.sh
+cmake --workflow --preset bench >/dev/null
+build=build/bench
 elkard=$PWD/$build/elkard
 floor=$PWD/$build/bench/whole_run/conversion_floor
 

@@ -43,9 +43,22 @@ else()
 endif()
 option(ELKARD_HARDENING "Build with the distributions' hardening flags" ${elkard_hardening_default})
 if(ELKARD_HARDENING)
-  # -U first: some compilers define their own level already.
-  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
-    -fstack-protector-strong -fstack-clash-protection)
+  # Level 2 of the checked functions, unless the toolchain or the caller's
+  # flags already set a level (a compiler that defines level 3 by default, a
+  # distribution's CPPFLAGS): that one stays.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-O2")
+  check_cxx_source_compiles([[
+    #ifndef _FORTIFY_SOURCE
+    #error no level set
+    #endif
+    int main() { return 0; }
+  ]] ELKARD_FORTIFY_SOURCE_PRESET)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT ELKARD_FORTIFY_SOURCE_PRESET)
+    add_compile_definitions(_FORTIFY_SOURCE=2)
+  endif()
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
   check_pie_supported()

@@ -190,19 +190,31 @@ install(FILES
   "${PROJECT_BINARY_DIR}/elkardConfigVersion.cmake"
   DESTINATION ${ELKARD_CMAKE_PACKAGE_DIR} COMPONENT dev)
 
-# pkg-config: the .pc file is written when it is installed, with the prefix
-# of that install (cmake --install --prefix, DESTDIR left out), so that
-# pkg-config prints plain paths (-I/usr/include/elkard, not a path through ..).
-file(RELATIVE_PATH elkard_pc_to_prefix
-  "/prefix/${elkard_libdir}/pkgconfig" "/prefix")
-install(CODE "
-  set(ELKARD_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in]])
-  set(ELKARD_PC_OUTPUT [[${PROJECT_BINARY_DIR}/pkgconfig/elkard-ephem.pc]])
-  set(ELKARD_PC_LIBDIR [[${elkard_libdir}]])
-  set(ELKARD_PC_INCLUDEDIR [[${elkard_includedir}]])
-  set(ELKARD_PC_TO_PREFIX [[${elkard_pc_to_prefix}]])
-  set(ELKARD_VERSION [[${PROJECT_VERSION}]])" COMPONENT dev)
-install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/install_pkg_config.cmake" COMPONENT dev)
+# pkg-config. On Windows the ZIP is unpacked anywhere, so the .pc file finds
+# its prefix from where it lies (${pcfiledir}) and is written here. Elsewhere
+# it names the prefix it is installed under, so that pkg-config prints plain
+# paths (-I/usr/include/elkard, not a path through ..): it is written at
+# install time (cmake/install_pkg_config.cmake), with the install's
+# CMAKE_INSTALL_PREFIX (cmake --install --prefix) into DESTDIR, if one is set.
+if(WIN32)
+  function(elkard_relocatable_pc_file out)
+    file(RELATIVE_PATH to_prefix "/prefix/${elkard_libdir}/pkgconfig" "/prefix")
+    string(REGEX REPLACE "/$" "" prefix "\${pcfiledir}/${to_prefix}")
+    set(LIBDIR "\${prefix}/${elkard_libdir}")
+    set(INCLUDEDIR "\${prefix}/${elkard_includedir}")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in" "${out}" @ONLY)
+  endfunction()
+  elkard_relocatable_pc_file("${PROJECT_BINARY_DIR}/pkgconfig/elkard-ephem.pc")
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/elkard-ephem.pc"
+    DESTINATION "${elkard_libdir}/pkgconfig" COMPONENT dev)
+else()
+  install(CODE "
+    set(ELKARD_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/elkard-ephem.pc.in]])
+    set(ELKARD_PC_LIBDIR [[${elkard_libdir}]])
+    set(ELKARD_PC_INCLUDEDIR [[${elkard_includedir}]])
+    set(ELKARD_VERSION [[${PROJECT_VERSION}]])" COMPONENT dev)
+  install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/install_pkg_config.cmake" COMPONENT dev)
+endif()
 
 # A stripped install (cpack, cmake --install --strip) also drops what Debian's
 # packages leave out: the compiler's .comment and .note sections, and the

@@ -1,18 +1,13 @@
-# Install step (install(SCRIPT) in install.cmake): writes elkard-ephem.pc for
-# the prefix being installed to and installs it. The ELKARD_PC_* variables
-# are set by the install(CODE) just before.
+# Install step (install(SCRIPT) in install.cmake, not on Windows): writes
+# elkard-ephem.pc for the prefix being installed to, straight to where it is
+# installed. The ELKARD_PC_* variables are set by the install(CODE) just
+# before.
 #
-# The prefix is the one the files will be found under: CMAKE_INSTALL_PREFIX,
-# with any DESTDIR left out (the .deb is staged that way, under /usr). CPack's
-# archives are staged under a prefix in its own work directory instead and are
-# unpacked anywhere, so there the prefix is found from the .pc file's own
-# location.
-if(CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
-  string(REGEX REPLACE "/$" "" prefix "\${pcfiledir}/${ELKARD_PC_TO_PREFIX}")
-else()
-  set(prefix "${CMAKE_INSTALL_PREFIX}")
-endif()
-
+# The prefix is CMAKE_INSTALL_PREFIX as this install has it (cmake --install
+# --prefix overrides the configured one); the file goes under DESTDIR when
+# one is set (a package is staged that way, under /usr), and is listed in the
+# install manifest like every other installed file.
+set(prefix "${CMAKE_INSTALL_PREFIX}")
 foreach(kind LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${ELKARD_PC_${kind}}")
     set(${kind} "${ELKARD_PC_${kind}}")
@@ -21,11 +16,14 @@ foreach(kind LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 if(IS_ABSOLUTE "${ELKARD_PC_LIBDIR}")
-  set(destination "${ELKARD_PC_LIBDIR}/pkgconfig")
+  set(pc_file "$ENV{DESTDIR}${ELKARD_PC_LIBDIR}/pkgconfig/elkard-ephem.pc")
 else()
-  set(destination "${CMAKE_INSTALL_PREFIX}/${ELKARD_PC_LIBDIR}/pkgconfig")
+  set(pc_file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ELKARD_PC_LIBDIR}/pkgconfig/elkard-ephem.pc")
 endif()
 
 set(PROJECT_VERSION "${ELKARD_VERSION}")
-configure_file("${ELKARD_PC_TEMPLATE}" "${ELKARD_PC_OUTPUT}" @ONLY)
-file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${ELKARD_PC_OUTPUT}")
+file(READ "${ELKARD_PC_TEMPLATE}" template)
+string(CONFIGURE "${template}" content @ONLY)
+message(STATUS "Installing: ${pc_file}")
+file(WRITE "${pc_file}" "${content}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${pc_file}")

@@ -42,27 +42,4 @@ private:
     std::vector<char*> pointers_;
 };
 
-// A console that keeps what is written to it in memory.
-class CapturedConsole {
-public:
-    CapturedConsole() : file_(::open_memstream(&text_, &size_)) { FUZZ_REQUIRE(file_ != nullptr); }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-    [[nodiscard]] std::FILE* file() noexcept { return file_; }
-
-    // Closes the console and returns everything written to it.
-    std::string finish() {
-        FUZZ_REQUIRE(std::fclose(file_) == 0);
-        std::string text(text_, size_);
-        std::free(text_);
-        return text;
-    }
-
-private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
-
 }  // namespace elkard::fuzz

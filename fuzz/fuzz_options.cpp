@@ -23,6 +23,7 @@
 #include "app/number_parse.hpp"
 #include "app/options.hpp"
 #include "fuzz/check.hpp"
+#include "tests/support/captured_console.hpp"
 
 namespace {
 
@@ -93,10 +94,10 @@ Outcome expected_outcome(const std::vector<std::string>& args) {
 
 Outcome actual_outcome(std::vector<std::string> args) {
     elkard::fuzz::ArgumentVector command(std::move(args));
-    elkard::fuzz::CapturedConsole console;
+    elkard::testing::CapturedConsole console;
     const elkard::CommandLine command_line =
         elkard::parse_settings(command.argc(), command.argv(), console.file());
-    return Outcome{command_line.settings, command_line.exit_status, console.finish()};
+    return Outcome{command_line.settings, command_line.exit_status, console.text()};
 }
 
 bool same(const elkard::ConversionSettings& a, const elkard::ConversionSettings& b) {

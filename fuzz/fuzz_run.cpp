@@ -33,6 +33,7 @@
 #include "app/driver.hpp"
 #include "app/elongation_filter.hpp"
 #include "fuzz/check.hpp"
+#include "tests/support/captured_console.hpp"
 
 namespace {
 
@@ -130,14 +131,50 @@ std::size_t record_length_of(std::string_view database) {
     return 0;
 }
 
-// The database's records: whole steps of the record length, and a last
-// piece of 266 bytes or more.
-std::vector<std::string_view> records_of(std::string_view database, std::size_t length) {
+// Blanks, line ends, NUL and Ctrl-Z: what may follow the last record.
+bool all_filler(std::string_view bytes) {
+    return bytes.find_first_not_of(std::string_view(" \r\n\0\x1A", 5)) == std::string_view::npos;
+}
+
+// The database's records, each 267 characters and the line end of the
+// length; the end of the file may cut the last one's line end short, or
+// leave it out, or even its last character, and a Ctrl-Z may cut the line
+// end short. Where no record starts so and the rest is not filler, damaged
+// is the number (from 1) of the record that should have started there.
+struct Records {
     std::vector<std::string_view> records;
-    std::size_t at = 0;
-    for (; database.size() - at >= length; at += length) records.push_back(database.substr(at, length));
-    if (database.size() - at >= 266) records.push_back(database.substr(at));
-    return records;
+    std::size_t damaged = 0;
+};
+
+Records records_of(std::string_view database, std::size_t length) {
+    const std::string_view line_end = length == 268 ? "\n" : "\r\n";
+    Records split;
+    while (!database.empty()) {
+        std::size_t extent = 0;
+        if (database.size() >= 266 && database.size() <= 267) {
+            extent = database.size();
+        } else if (database.size() > 267) {
+            std::size_t matched = 0;
+            while (matched < line_end.size() && 267 + matched < database.size() &&
+                   database[267 + matched] == line_end[matched]) {
+                ++matched;
+            }
+            if (matched == line_end.size()) {
+                extent = length;
+            } else if (267 + matched == database.size()) {
+                extent = database.size();
+            } else if (database[267 + matched] == '\x1A') {
+                extent = 267 + matched;
+            }
+        }
+        if (extent == 0) {
+            if (!all_filler(database)) split.damaged = split.records.size() + 1;
+            break;
+        }
+        split.records.push_back(database.substr(0, extent));
+        database.remove_prefix(extent);
+    }
+    return split;
 }
 
 struct Run {
@@ -147,12 +184,12 @@ struct Run {
 
 Run run_in_scratch(const CommandLine& command_line, std::size_t read_block) {
     elkard::fuzz::ArgumentVector command(command_line.args);
-    elkard::fuzz::CapturedConsole console;
+    elkard::testing::CapturedConsole console;
     FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
     const int status =
         elkard::run_program(command.argc(), command.argv(), console.file(), read_block);
     FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
-    return Run{status, console.finish()};
+    return Run{status, console.text()};
 }
 
 // The line and the decision for one record, as the tool must make them.
@@ -220,22 +257,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = BANNER + command_line.notices;
 
     const std::size_t record_length = record_length_of(database);
-    if (record_length == 0) {
+    // A failed run: its one message, and the directory as it was.
+    const auto require_failure = [&](const std::string& message) {
         FUZZ_REQUIRE(run.status == 1);
-        FUZZ_REQUIRE(run.console == before + BAD_LENGTH);
+        FUZZ_REQUIRE(run.console == before + message);
         if (earlier_catalogue) {
             FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
             FUZZ_REQUIRE(read_file(scratch / "asteroid.cat") == OLD_CATALOGUE);
         } else {
             FUZZ_REQUIRE(entries() == std::vector<std::string>{"elkard.dat"});
         }
+    };
+    if (record_length == 0) {
+        require_failure(BAD_LENGTH);
+        return 0;
+    }
+
+    const Records split = records_of(database, record_length);
+    // Records after the limit are not read, so not judged.
+    if (split.damaged != 0 &&
+        (!command_line.limit || split.damaged <= static_cast<std::size_t>(*command_line.limit))) {
+        require_failure("Input file has incorrect record length at record " +
+                        std::to_string(split.damaged) + ".");
         return 0;
     }
 
     FUZZ_REQUIRE(run.status == 0);
     FUZZ_REQUIRE((entries() == std::vector<std::string>{"asteroid.cat", "elkard.dat"}));
     const std::string catalogue = read_file(scratch / "asteroid.cat");
-    const std::vector<std::string_view> records = records_of(database, record_length);
+    const std::vector<std::string_view>& records = split.records;
 
     // The catalogue: whole lines of 135 characters and CR LF, no NUL.
     FUZZ_REQUIRE(catalogue.size() % LINE == 0);

@@ -29,6 +29,8 @@ else
   shift || true
 fi
 build="${ELKARD_FUZZ_BUILD:-$root/build/fuzz}"
+# shellcheck source=../.ci/build-jobs.sh
+source "$root/.ci/build-jobs.sh"
 
 # Longest input each target is given: a record, a numeric field or an option
 # value (longer than the parser's 64-character buffer), an argument vector,
@@ -48,7 +50,7 @@ fi
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DELKARD_WERROR="${ELKARD_WERROR:-OFF}" >/dev/null
-cmake --build "$build" -j8 --target "${targets[@]}"
+cmake --build "$build" --target "${targets[@]}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/elkard-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

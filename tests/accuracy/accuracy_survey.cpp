@@ -53,7 +53,7 @@ Survey survey_database(const char* path) {
     }
     CatalogueLine line;
     for (std::size_t record = 1;; ++record) {
-        const std::span<const char> bytes = database.next(record_length, MIN_RECORD_READ);
+        const std::span<const char> bytes = database.next(record_length);
         if (bytes.empty()) {
             break;
         }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/child_process_posix.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -26,6 +27,7 @@ using testing::write_file;
 pid_t start_shell(const ScratchDir& dir, const char* command) {
     const pid_t child = ::fork();
     if (child == 0) {
+        testing::reset_signals_for_exec();
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         ::_exit(127);
@@ -70,17 +72,63 @@ TEST(CompressedDatabase, ThroughAFifoGivesTheCatalogueOfThePlainFile) {
     EXPECT_EQ(piped.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat", "elkard.dat.gz"}));
 }
 
+// A stream that ends inside a record (a decompressor that breaks off, a
+// download cut short) fails the run at that record: the catalogue is not
+// replaced by a short one.
+TEST(CompressedDatabase, AStreamCutInsideARecordFailsTheRun) {
+    if (std::system("command -v gzip >/dev/null 2>&1 && command -v head >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no gzip or head here";
+    }
+    std::string database;
+    for (int copy = 0; copy < 10; ++copy) database += testing::sample_database();
+    const struct {
+        const char* what;
+        const char* writer;  // writes into the FIFO
+        std::string message_start;
+        bool writer_fails;
+    } cases[] = {
+        {"a stream cut 123 bytes into record 4001", "head -c 1072123 unpacked > elkard.dat",
+         "Input file has incorrect record length at record 4001.", false},
+        // Where the archive breaks off, in decompressed bytes, is for gzip to
+        // say; a record boundary is a 1 in 268 chance, not this archive's.
+        {"an archive cut short", "gzip -dc cut.gz > elkard.dat 2> /dev/null",
+         "Input file has incorrect record length at record ", true},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "unpacked", database);
+        write_file(dir / "asteroid.cat", testing::OLD_CATALOGUE);
+        ASSERT_EQ(exit_status_of(start_shell(dir,
+                                             "gzip -n -c unpacked > full.gz && "
+                                             "head -c 40000 full.gz > cut.gz")),
+                  0);
+        ASSERT_EQ(::mkfifo((dir / "elkard.dat").c_str(), 0600), 0);
+        const pid_t writer = start_shell(dir, c.writer);
+        const testing::RunResult run = run_elkard(dir.path(), {});
+        const int writer_status = exit_status_of(writer);
+        EXPECT_EQ(writer_status != 0, c.writer_fails) << c.what << ": " << writer_status;
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        const std::size_t at = run.output.find("Input file");
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(run.output.substr(at, c.message_start.size()), c.message_start) << c.what;
+        EXPECT_EQ(run.output.back(), '.') << c.what;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), testing::OLD_CATALOGUE) << c.what;
+    }
+}
+
 // The README's commands for a compressed database, taken from the README and
-// run by the shell as they stand, with the tool found on PATH: as written,
-// and with -n 10 in place of -e 30, which stops reading long before the
+// run by the shell as they stand, with the tool found on PATH: as written;
+// with -n 10 in place of -e 30, which stops reading long before the
 // decompressor is done (forty copies of the example: far more than the
-// first read block and a pipe's buffer), so that it is ended by SIGPIPE.
+// first read block and a pipe's buffer), so that it is ended by SIGPIPE; and
+// with an archive cut short, which the test of the archive stops before
+// anything is made.
 TEST(CompressedDatabase, TheReadmeCommandsGiveTheStatusesItStates) {
     if (std::system("command -v gzip >/dev/null 2>&1 && command -v bash >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no gzip or bash here";
     }
     const std::string readme = read_file(ELKARD_README);
-    const std::string start = "```sh\nmkfifo elkard.dat\n";
+    const std::string start = "```sh\ngzip -t elkard.dat.gz && mkfifo elkard.dat";
     const std::size_t begin = readme.find(start);
     ASSERT_NE(begin, std::string::npos) << "the README has no compressed-database commands";
     const std::size_t end = readme.find("```\n", begin + start.size());
@@ -95,11 +143,13 @@ TEST(CompressedDatabase, TheReadmeCommandsGiveTheStatusesItStates) {
 
     const struct {
         const char* replacement;  // for "-e 30"
-        const char* status_line;
+        bool cut;                 // the archive cut short
+        const char* status_line;  // empty: none at all
         const char* written_line;
     } cases[] = {
-        {"-e 30", "decompressor: status 0\n", "written to file: 17800\n"},
-        {"-n 10", "decompressor: status 141\n", "written to file: 10\n"},
+        {"-e 30", false, "decompressor: status 0\n", "written to file: 17800\n"},
+        {"-n 10", false, "decompressor: status 141\n", "written to file: 10\n"},
+        {"-e 30", true, "", ""},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -107,11 +157,20 @@ TEST(CompressedDatabase, TheReadmeCommandsGiveTheStatusesItStates) {
         script.replace(script.find("-e 30"), 5, c.replacement);
         write_file(dir / "commands.sh", script);
         write_file(dir / "unpacked", database);
-        ASSERT_EQ(exit_status_of(start_shell(dir, "gzip -n unpacked && mv unpacked.gz elkard.dat.gz")), 0);
+        const char* pack = c.cut ? "gzip -n unpacked && head -c 40000 unpacked.gz > elkard.dat.gz"
+                                 : "gzip -n unpacked && mv unpacked.gz elkard.dat.gz";
+        ASSERT_EQ(exit_status_of(start_shell(dir, pack)), 0);
+        if (c.cut) std::filesystem::remove(dir / "unpacked.gz");
         const std::string run = "PATH=\"" + bin.path().string() +
                                 ":$PATH\" bash commands.sh > console 2>&1";
-        EXPECT_EQ(exit_status_of(start_shell(dir, run.c_str())), 0) << c.replacement;
+        EXPECT_EQ(exit_status_of(start_shell(dir, run.c_str())), c.cut ? 1 : 0) << c.replacement;
         const std::string console = read_file(dir / "console");
+        if (c.cut) {
+            EXPECT_EQ(console.find("ELKARD"), std::string::npos) << console;
+            EXPECT_EQ(dir.entries(),
+                      (std::vector<std::string>{"commands.sh", "console", "elkard.dat.gz"}));
+            continue;
+        }
         EXPECT_NE(console.find(c.status_line), std::string::npos) << c.replacement << ": " << console;
         EXPECT_NE(console.find(c.written_line), std::string::npos) << c.replacement << ": " << console;
         EXPECT_EQ(dir.entries(),

@@ -101,7 +101,6 @@ TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
         {"LF, last record without line end", a + "\n" + b, 2},
         {"CR LF, last record without line end", a + "\r\n" + b, 2},
         {"CR LF, last record ends in CR only", a + "\r\n" + b + "\r", 2},
-        {"final fragment of 265 bytes is dropped", a + "\n" + b.substr(0, 265), 1},
         {"final fragment of 266 bytes is a record", a + "\n" + b.substr(0, 266), 2},
         {"a single record", a + "\n", 1},
         // A file that is one record without its line end is converted as
@@ -122,6 +121,128 @@ TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
         EXPECT_EQ(lines.back().substr(0, 14), c.processed == 1 ? "      1)First " : "      2)Second")
             << c.what;
     }
+}
+
+// What may follow the last record without being one: a trailing empty line,
+// padding, an editor's end-of-file mark. It is not converted.
+TEST(ConversionRun, FillerAfterTheLastRecord) {
+    const std::string a = make_record({{0, "     1"}, {7, "First"}});
+    const std::string b = make_record({{0, "     2"}, {7, "Second"}});
+    const struct {
+        const char* what;
+        std::string database;
+    } cases[] = {
+        {"an empty line", a + "\n" + b + "\n\n"},
+        {"a CR LF empty line after LF records", a + "\n" + b + "\n\r\n"},
+        {"Ctrl-Z after CR LF records", a + "\r\n" + b + "\r\n\x1A"},
+        {"Ctrl-Z after a last record without its line end", a + "\n" + b + "\x1A"},
+        {"NUL padding longer than a record", a + "\n" + b + "\n" + std::string(600, '\0')},
+        {"blanks and line ends", a + "\r\n" + b + "\r\n  \r\n \n\x1A"s},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", c.database);
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 0) << c.what << ": " << run.output;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << c.what;
+        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
+        ASSERT_EQ(lines.size(), 2u) << c.what;
+        EXPECT_EQ(lines[1].substr(0, 14), "      2)Second") << c.what;
+    }
+}
+
+// A database whose records fall out of step, or that ends inside a record,
+// is incomplete: converting it would write a short or garbled catalogue. The
+// run fails at the first record whose line end is not where the record
+// length puts it, counted from 1, and changes nothing. Records after a -n
+// limit are not read, so not judged.
+TEST(ConversionRun, RecordsOutOfStepFailAtTheirNumber) {
+    std::vector<std::string> records;
+    for (int i = 1; i <= 4; ++i) {
+        std::string number = std::to_string(i);
+        records.push_back(make_record({{6 - number.size(), number}, {7, "Asteroid " + number}}));
+    }
+    const auto lf = [&](std::size_t count) {
+        std::string database;
+        for (std::size_t i = 0; i < count; ++i) database += records[i] + "\n";
+        return database;
+    };
+    const std::string crlf = testing::to_crlf(lf(4));
+    const std::size_t in_record_2 = 268 + 100;
+    const std::string lost = lf(4).substr(0, in_record_2) + lf(4).substr(in_record_2 + 1);
+    const std::string gained = lf(4).substr(0, in_record_2) + "x" + lf(4).substr(in_record_2);
+    const struct {
+        const char* what;
+        std::string database;
+        std::vector<std::string> args;
+        int record;  // the one named; 0: the run succeeds with the limit's records
+    } cases[] = {
+        {"cut inside record 3 (LF)", lf(2) + records[2].substr(0, 123), {}, 3},
+        {"cut inside record 3 (CR LF)", crlf.substr(0, 2 * 269 + 123), {}, 3},
+        {"cut 265 bytes into record 3", lf(2) + records[2].substr(0, 265), {}, 3},
+        {"cut inside the line end of record 3", lf(2) + records[2] + "\r", {}, 3},
+        {"a byte lost in record 2", lost, {}, 2},
+        {"a byte gained in record 2", gained, {}, 2},
+        {"LF records, then CR LF ones", lf(2) + crlf.substr(2 * 269), {}, 3},
+        {"CR LF records, then LF ones", crlf.substr(0, 2 * 269) + lf(4).substr(2 * 268), {}, 3},
+        {"CR LF records, the last ending in LF",
+         crlf.substr(0, 3 * 269) + records[3] + "\n",
+         {},
+         4},
+        {"an empty line between records", lf(2) + "\n" + lf(4).substr(2 * 268), {}, 3},
+        {"text after filler", lf(4) + "\n\n\x1A" + "x", {}, 5},
+        {"damage in record 2 under -n 2", lost, {"-n", "2"}, 2},
+        {"damage after the limit is not read", lf(2) + records[2].substr(0, 123), {"-n", "2"}, 0},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", c.database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const auto run = run_elkard(dir.path(), c.args);
+        const std::string notices =
+            BANNER + (c.args.empty() ? DEFAULT_NOTICES
+                                     : "Will process 2 asteroids\n"
+                                       "Will output asteroids independent of elongation\n");
+        if (c.record == 0) {
+            EXPECT_EQ(run.exit_status, 0) << c.what;
+            EXPECT_EQ(run.output, notices + summary(2, 2)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(run.output, notices + "Input file has incorrect record length at record " +
+                                  std::to_string(c.record) + ".")
+            << c.what;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "elkard.dat"}))
+            << c.what;
+    }
+}
+
+// A database copied from a Windows system or a FAT medium may be named in
+// capitals; it is read when there is no "elkard.dat". Where the file system
+// ignores case (Windows), the two names are one file.
+TEST(ConversionRun, DatabaseNamedInCapitals) {
+    const std::string one = make_record({{0, "     1"}, {7, "Capitals"}}) + "\n";
+    const std::string two = one + make_record({{0, "     2"}, {7, "Lower case"}}) + "\n";
+    ScratchDir dir;
+    write_file(dir / "ELKARD.DAT", one);
+    auto run = run_elkard(dir.path(), {});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(1, 1));
+    EXPECT_EQ(read_file(dir / "asteroid.cat").substr(0, 16), "      1)Capitals");
+
+    if (fs::exists(dir / "elkard.dat")) return;  // names ignore case here
+    write_file(dir / "elkard.dat", two);
+    run = run_elkard(dir.path(), {});
+    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << "elkard.dat comes first";
+
+    // A name that exists but cannot be opened is not passed over for the
+    // other: it is reported.
+    fs::remove(dir / "elkard.dat");
+    fs::create_symlink("nowhere", dir / "elkard.dat");
+    run = run_elkard(dir.path(), {});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + "Unable to open ELKARD.DAT.");
 }
 
 // Every failure prints one message, exits with 1, leaves an earlier catalogue

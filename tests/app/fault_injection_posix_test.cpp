@@ -13,6 +13,7 @@
 // the tool falls back to where the system refuses that.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,8 @@ char process_state(int pid) {
 // comes. While the tool waits in that open, its name and the directory are
 // removed; the writer then opens the same FIFO through a second link outside
 // the directory, the tool's open completes, and creating the catalogue's
-// temporary file fails.
+// temporary file fails (or, where the system allows that, putting it in
+// place).
 TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     ScratchDir outside;
     const fs::path dir = outside / "work";
@@ -148,11 +150,20 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     ASSERT_EQ(::rmdir(dir.c_str()), 0);
     const int feed = ::open((outside / "feed").c_str(), O_WRONLY);
     ASSERT_GE(feed, 0);
-    const testing::RunResult run = testing::finish_elkard(tool);
+    // One record, well within a pipe's buffer, then the end: a tool that
+    // could make its file after all reads the whole database.
+    const std::string record = make_record({{0, "     1"}}) + "\n";
+    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
     ::close(feed);
+    const testing::RunResult run = testing::finish_elkard(tool);
 
+    // Most file systems refuse a new file in a removed directory. tmpfs lets
+    // one without a name be made there: then it is the commit, naming that
+    // file in the removed directory, that fails.
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output, NOTICES + "Unable to create asteroid.cat");
+    EXPECT_TRUE(run.output == NOTICES + "Unable to create asteroid.cat" ||
+                run.output == NOTICES + "Unable to write asteroid.cat")
+        << run.output;
     EXPECT_EQ(outside.entries(), std::vector<std::string>{"feed"});  // nothing created elsewhere
 }
 
@@ -197,19 +208,130 @@ TEST(FaultInjection, CatalogueThatCannotBeCreated) {
     EXPECT_EQ(dir.entries(), UNTOUCHED);
 }
 
-TEST(FaultInjection, NewCatalogueHasTheUsualPermissions) {
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path.string());
+    return info.st_mode & 07777;
+}
+
+// A first catalogue has the permissions of any new file; a new catalogue
+// has those of the one it replaces, so that a private catalogue stays
+// private and a read-only one read-only. A symbolic link hands on the
+// permissions of what it points to.
+TEST(FaultInjection, NewCatalogueKeepsThePermissionsOfTheOld) {
+    const struct {
+        int umask;
+        int old_mode;  // -1: no earlier catalogue; with link: of the file it names
+        bool link;
+        int expected;
+    } cases[] = {
+        {022, -1, false, 0644},   {027, -1, false, 0640},   {077, -1, false, 0600},
+        {022, 0600, false, 0600}, {022, 0640, false, 0640}, {022, 0444, false, 0444},
+        {077, 0664, false, 0664}, {022, 0600, true, 0600},
+    };
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        for (const int umask : {022, 027, 077}) {
+        for (const auto& c : cases) {
             ScratchDir dir;
             write_file(dir / "elkard.dat", testing::sample_database());
+            if (c.old_mode >= 0) {
+                const fs::path old = dir / (c.link ? "kept" : "asteroid.cat");
+                write_file(old, OLD_CATALOGUE);
+                ASSERT_EQ(::chmod(old.c_str(), static_cast<mode_t>(c.old_mode)), 0);
+                if (c.link) fs::create_symlink("kept", dir / "asteroid.cat");
+            }
             RunOptions options = in_mode(mode);
-            options.umask = umask;
-            ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0);
+            options.umask = c.umask;
+            const std::string where = std::to_string(c.umask) + "/" + std::to_string(c.old_mode) +
+                                      (c.link ? " link, " : ", ") + mode.name;
+            ASSERT_EQ(run_elkard(dir.path(), {"-n", "2"}, options).exit_status, 0) << where;
+            EXPECT_FALSE(fs::is_symlink(dir / "asteroid.cat")) << where;
+            EXPECT_EQ(mode_of(dir / "asteroid.cat"), static_cast<mode_t>(c.expected))
+                << std::oct << where;
+        }
+    }
+}
+
+// The owner and group go with the permissions where the tool may set them
+// (as root); where it may not, a group it cannot keep gets no more than
+// others, so that the new file opens to no group the old one was closed to.
+TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    constexpr uid_t OTHER = 4321;
+    constexpr uid_t NOBODY = 65534;
+    const struct {
+        const char* what;
+        int run_as;  // -1: root
+        mode_t old_mode;
+        uid_t expected_owner;
+        mode_t expected_mode;
+    } cases[] = {
+        {"root keeps both", -1, 0640, OTHER, 0640},
+        {"a user keeps neither: group as others", static_cast<int>(NOBODY), 0640, NOBODY, 0600},
+        {"a user keeps neither, others may read", static_cast<int>(NOBODY), 0664, NOBODY, 0644},
+    };
+    // A copy of the tool that the other user can reach wherever the build is.
+    ScratchDir bin;
+    fs::copy_file(testing::built_tool(), bin / "elkard");
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            ScratchDir dir;
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+            write_file(dir / "elkard.dat", testing::sample_database());
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            ASSERT_EQ(::chown((dir / "asteroid.cat").c_str(), OTHER, OTHER), 0);
+            ASSERT_EQ(::chmod((dir / "asteroid.cat").c_str(), c.old_mode), 0);
+            RunOptions options = in_mode(mode);
+            options.user = c.run_as;
+            options.group = c.run_as;
+            options.program = bin / "elkard";
+            const auto run = run_elkard(dir.path(), {"-n", "2"}, options);
+            ASSERT_EQ(run.exit_status, 0) << c.what << ", " << mode.name << ": " << run.output;
             struct stat info{};
             ASSERT_EQ(::stat((dir / "asteroid.cat").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0666 & ~umask))
-                << std::oct << umask << ", " << mode.name;
+            EXPECT_EQ(info.st_uid, c.expected_owner) << c.what << ", " << mode.name;
+            EXPECT_EQ(info.st_gid, c.expected_owner) << c.what << ", " << mode.name;
+            EXPECT_EQ(info.st_mode & 07777, c.expected_mode)
+                << std::oct << c.what << ", " << mode.name;
+        }
+    }
+}
+
+// File systems that keep no permissions (FUSE mounts such as those of FAT
+// media, many network and cloud mounts) refuse chmod and chown: the
+// catalogue is written all the same.
+TEST(FaultInjection, PermissionsThatCannotBeSetFailNothing) {
+    {
+        ScratchDir probe;
+        RunOptions options;
+        options.refuse_permission_changes = true;
+        if (run_elkard(probe.path(), {}, options).exit_status == 125) {
+            GTEST_SKIP() << "cannot make the system refuse chmod here";
+        }
+    }
+    const std::string database = testing::sample_database();
+    const std::string complete = catalogue_of(database);
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const bool earlier : {false, true}) {
+            ScratchDir dir;
+            write_file(dir / "elkard.dat", database);
+            if (earlier) {
+                write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+                ASSERT_EQ(::chmod((dir / "asteroid.cat").c_str(), 0600), 0);
+            }
+            RunOptions options = in_mode(mode);
+            options.refuse_permission_changes = true;
+            const auto run = run_elkard(dir.path(), {}, options);
+            EXPECT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
+            EXPECT_EQ(run.output, NOTICES + summary(500, 500)) << mode.name;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << mode.name;
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << mode.name;
+            // Made with the permissions of a new file, and left so.
+            if (!earlier) {
+                EXPECT_EQ(mode_of(dir / "asteroid.cat"), 0644u) << mode.name;
+            }
         }
     }
 }
@@ -355,16 +477,19 @@ TEST(FaultInjection, EverySignalAtEveryMomentWithANamedTemporaryFile) {
 }
 
 // SIGKILL cannot be caught. Without a name the new file goes with the
-// process whatever the moment; a named temporary file stays behind until
-// the commit has renamed it. Either way the catalogue is the old one until
-// the commit and the whole new one after it.
+// process until the commit names it; a named temporary file stays behind
+// until the commit has renamed it. Either way the catalogue is the old one
+// until the commit and the whole new one after it, and the next run that
+// succeeds removes what was left.
 TEST(FaultInjection, KillAtEveryMoment) {
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        for (const char* moment :
-             {"replacement_created", "data_written", "commit_begins", "commit_ends"}) {
+        for (const char* moment : {"replacement_created", "data_written", "commit_begins",
+                                   "replacement_named", "commit_ends"}) {
+            const bool named_only_now = std::string_view(moment) == "replacement_named";
+            if (named_only_now && mode.refuse_anonymous_files) continue;  // no such moment
             ScratchDir dir;
             write_file(dir / "elkard.dat", database);
             write_file(dir / "asteroid.cat", OLD_CATALOGUE);
@@ -376,13 +501,117 @@ TEST(FaultInjection, KillAtEveryMoment) {
             EXPECT_EQ(read_file(dir / "asteroid.cat"), committed ? complete : OLD_CATALOGUE)
                 << where;
             const std::vector<std::string> entries = dir.entries();
-            if (mode.refuse_anonymous_files && !committed) {
+            if ((mode.refuse_anonymous_files || named_only_now) && !committed) {
                 ASSERT_EQ(entries.size(), 3u) << where;
-                EXPECT_EQ(entries[1].rfind("asteroid.cat.", 0), 0u) << where;
+                EXPECT_EQ(entries[1].rfind("asteroid.cat.tmp-", 0), 0u) << where;
             } else {
                 EXPECT_EQ(entries, UNTOUCHED) << where;
             }
+            // The next run cleans up after this one.
+            const auto next = run_elkard(dir.path(), {"-n", "1"}, in_mode(mode));
+            EXPECT_EQ(next.exit_status, 0) << where;
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
         }
+    }
+}
+
+// What a later run removes: the temporary files no live run holds, and
+// nothing else, not even a file of a temporary name that is not a regular
+// file of this user's, or a temporary of another catalogue. A run that
+// waits at any moment keeps its file, and completes.
+TEST(FaultInjection, CleanUpLeavesLiveRunsAndOtherFilesAlone) {
+    const std::string database = testing::sample_database();
+    const std::string complete = catalogue_of(database);
+    const std::vector<std::string> kept = {"asteroid.cat.backup",     "asteroid.cat.tmp-backup1",
+                                           "asteroid.cat.tmp-abc",    "asteroid.cat.tmp-LINK01",
+                                           "asteroid.cat.tmp-DIR001", "other.cat.tmp-AAAAAA"};
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const char* moment : BEFORE_COMMIT) {
+            const std::string where = std::string(moment) + ", " + mode.name;
+            ScratchDir dir;
+            write_file(dir / "elkard.dat", database);
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            for (const std::string& name : kept) {
+                if (name.ends_with("LINK01")) {
+                    fs::create_symlink("asteroid.cat.backup", dir / name);
+                } else if (name.ends_with("DIR001")) {
+                    fs::create_directory(dir / name);
+                } else {
+                    write_file(dir / name, "the user's\n");
+                }
+            }
+            write_file(dir / "asteroid.cat.tmp-AAAAAA", "left by a killed run\n");
+
+            RunOptions waiting = in_mode(MODES[1]);  // a run whose file has a name
+            if (!named_mode_available()) waiting = in_mode(MODES[0]);
+            waiting.stop_at = moment;
+            testing::RunningTool live = testing::start_elkard(dir.path(), {}, waiting);
+            ASSERT_TRUE(testing::wait_for_moment(live)) << where;
+            const std::vector<std::string> with_live = dir.entries();
+
+            const auto run = run_elkard(dir.path(), {"-n", "1"}, in_mode(mode));
+            EXPECT_EQ(run.exit_status, 0) << where << ": " << run.output;
+            std::vector<std::string> expected = with_live;
+            std::erase(expected, "asteroid.cat.tmp-AAAAAA");
+            EXPECT_EQ(dir.entries(), expected) << where;
+
+            testing::resume(live);
+            const auto finished = testing::finish_elkard(live);
+            EXPECT_EQ(finished.exit_status, 0) << where << ": " << finished.output;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << where;
+            expected = kept;
+            expected.insert(expected.end(), {"asteroid.cat", "elkard.dat"});
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(dir.entries(), expected) << where;
+            EXPECT_EQ(read_file(dir / "asteroid.cat.tmp-backup1"), "the user's\n") << where;
+        }
+    }
+}
+
+// A run whose new file is taken for a killed run's in the moment between
+// its creation and its lock (another run cleans up just then) finds it gone
+// once it holds the lock, and starts over with a new file.
+TEST(FaultInjection, ARunWhoseFileIsCleanedAwayStartsOver) {
+    if (!named_mode_available()) GTEST_SKIP() << "cannot make the system refuse O_TMPFILE here";
+    const std::string database = testing::sample_database();
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    RunOptions options = in_mode(MODES[1]);
+    options.stop_at = "replacement_opened";
+    testing::RunningTool slow = testing::start_elkard(dir.path(), {}, options);
+    ASSERT_TRUE(testing::wait_for_moment(slow));
+    ASSERT_EQ(dir.entries().size(), 2u);  // the database and the slow run's new file
+
+    EXPECT_EQ(run_elkard(dir.path(), {"-n", "1"}).exit_status, 0);
+    EXPECT_EQ(dir.entries(), UNTOUCHED);  // the new file taken for a leftover
+
+    testing::resume(slow);
+    const auto run = testing::finish_elkard(slow);
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.output, NOTICES + summary(500, 500));
+    EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database));
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
+}
+
+// Without locks a run cannot tell a killed run's file from a live one's:
+// it removes none, and still writes its catalogue.
+TEST(FaultInjection, WithoutLocksNothingIsRemoved) {
+    const std::string database = testing::sample_database();
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", database);
+        write_file(dir / "asteroid.cat.tmp-AAAAAA", "left by a killed run\n");
+        RunOptions options = in_mode(mode);
+        options.refuse_locks = true;
+        const auto run = run_elkard(dir.path(), {}, options);
+        ASSERT_NE(run.exit_status, 125) << "cannot make the system refuse flock here";
+        EXPECT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database)) << mode.name;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{
+                                     "asteroid.cat", "asteroid.cat.tmp-AAAAAA", "elkard.dat"}))
+            << mode.name;
     }
 }
 
@@ -419,40 +648,66 @@ TEST(FaultInjection, DatabaseChangedDuringTheRun) {
     const std::string database = testing::sample_database();
     std::string changed = database;
     changed[115] = changed[115] == '9' ? '8' : '9';  // the first mean anomaly
+    enum class How {
+        truncate,            // cut to the content
+        overwrite,           // the content written over the start
+        overwrite_in_place,  // the same, then its modification time put back
+        replace,             // a new file renamed over it, with the old time
+    };
     const struct {
         const char* what;
         const char* moment;
         std::vector<std::string> args;
-        std::string content;  // written over the database at the moment
-        bool truncate;
+        std::string content;  // written at the moment
+        How how;
     } cases[] = {
         // Before the first read: the file ends before the size it had.
-        {"truncated before it is read", "replacement_created", {}, database.substr(0, 40000), true},
-        {"emptied before it is read", "replacement_created", {}, "", true},
-        // After the last read: its size or time differs at the end.
-        {"truncated after it was read", "data_written", {}, database.substr(0, 40000), true},
-        {"rewritten in place", "data_written", {}, changed, false},
-        {"grown", "data_written", {}, database + database, false},
-        {"truncated under a limit", "data_written", {"-n", "10"}, database.substr(0, 40000), true},
+        {"truncated before it is read",
+         "replacement_created",
+         {},
+         database.substr(0, 40000),
+         How::truncate},
+        {"emptied before it is read", "replacement_created", {}, "", How::truncate},
+        // After the last read: its size, times or identity differ at the end.
+        {"truncated after it was read",
+         "data_written",
+         {},
+         database.substr(0, 40000),
+         How::truncate},
+        {"rewritten in place", "data_written", {}, changed, How::overwrite},
+        {"grown", "data_written", {}, database + database, How::overwrite},
+        {"truncated under a limit",
+         "data_written",
+         {"-n", "10"},
+         database.substr(0, 40000),
+         How::truncate},
+        // As rsync --inplace -t or touch -d leave it: size and time as before.
+        {"rewritten, its time put back", "data_written", {}, changed, How::overwrite_in_place},
+        {"replaced under its name, same size and time", "data_written", {}, changed, How::replace},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
+        const fs::path path = dir / "elkard.dat";
+        write_file(path, database);
         write_file(dir / "asteroid.cat", OLD_CATALOGUE);
         // An old time, so that a change made in the same clock tick still shows.
-        fs::last_write_time(dir / "elkard.dat",
-                            fs::last_write_time(dir / "elkard.dat") - std::chrono::hours(24 * 365));
+        const auto old_time = fs::last_write_time(path) - std::chrono::hours(24 * 365);
+        fs::last_write_time(path, old_time);
         RunOptions options;
         options.stop_at = c.moment;
         testing::RunningTool tool = testing::start_elkard(dir.path(), c.args, options);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.what;
-        {
-            const int fd = ::open((dir / "elkard.dat").c_str(),
-                                  O_WRONLY | (c.truncate ? O_TRUNC : 0));
+        if (c.how == How::replace) {
+            write_file(dir / "copy", c.content);
+            fs::last_write_time(dir / "copy", old_time);
+            fs::rename(dir / "copy", path);
+        } else {
+            const int fd = ::open(path.c_str(), O_WRONLY | (c.how == How::truncate ? O_TRUNC : 0));
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::write(fd, c.content.data(), c.content.size()),
                       static_cast<ssize_t>(c.content.size()));
             ::close(fd);
+            if (c.how == How::overwrite_in_place) fs::last_write_time(path, old_time);
         }
         testing::resume(tool);
         const auto run = testing::finish_elkard(tool);
@@ -493,35 +748,56 @@ TEST(FaultInjection, ConsoleThatCannotBeWritten) {
 
 // --- memory -------------------------------------------------------------------------
 
-// Address-space limits from too small for the program to start to enough for
-// the run: every run that starts either completes or says it lacks memory
-// and changes nothing.
-TEST(FaultInjection, NotEnoughMemory) {
+// Address-space limits in steps of 16 KiB across the whole band in which the
+// tool starts: from too small for the system to load it (exit 127, nothing
+// on standard output) to enough for the run. Every run that starts either
+// completes or says it lacks memory and changes nothing; none ends in
+// between (an exception that needs memory to be thrown, say).
+TEST(FaultInjection, NotEnoughMemoryAtEveryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit tried";
 #endif
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper needs the memory";
-    int short_of_memory = 0;
-    for (long limit = 2L << 20; limit <= 32L << 20; limit += 512L << 10) {
+    const std::string database = testing::sample_database();
+    enum class Outcome { not_started, short_of_memory, completed };
+    const auto run_with = [&](long limit) {
         ScratchDir dir;
-        write_file(dir / "elkard.dat", testing::sample_database());
+        write_file(dir / "elkard.dat", database);
         write_file(dir / "asteroid.cat", OLD_CATALOGUE);
         RunOptions options;
         options.address_space_limit = limit;
         int term_signal = 0;
         const auto run =
             testing::finish_elkard(testing::start_elkard(dir.path(), {}, options), &term_signal);
-        if (run.exit_status == 127 || term_signal != 0) continue;  // could not even start
+        const std::string where = std::to_string(limit >> 10) + " KiB";
+        if (run.exit_status == 127 && run.output.empty()) return Outcome::not_started;
+        EXPECT_EQ(term_signal, 0) << where;
         if (run.exit_status == 0) {
-            EXPECT_EQ(run.output, NOTICES + summary(500, 500)) << limit;
-            continue;
+            EXPECT_EQ(run.output, NOTICES + summary(500, 500)) << where;
+            return Outcome::completed;
         }
-        ++short_of_memory;
-        EXPECT_EQ(run.exit_status, 1) << limit;
-        EXPECT_EQ(run.output, NOTICES + "Not enough memory.") << limit;
-        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << limit;
-        EXPECT_EQ(dir.entries(), UNTOUCHED) << limit;
+        EXPECT_EQ(run.exit_status, 1) << where;
+        EXPECT_EQ(run.output, NOTICES + "Not enough memory.") << where;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << where;
+        EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
+        return Outcome::short_of_memory;
+    };
+    constexpr long COARSE = 256L << 10;
+    constexpr long FINE = 16L << 10;
+    constexpr long MOST = 256L << 20;
+    long start = 1L << 20;  // too small for any build
+    while (start < MOST && run_with(start) == Outcome::not_started) start += COARSE;
+    ASSERT_LT(start, MOST) << "the tool never started";
+
+    int short_of_memory = 0;
+    int completed_in_a_row = 0;
+    for (long limit = start - COARSE; limit < MOST && completed_in_a_row < 8; limit += FINE) {
+        const Outcome outcome = run_with(limit);
+        short_of_memory += outcome == Outcome::short_of_memory ? 1 : 0;
+        completed_in_a_row = outcome == Outcome::completed ? completed_in_a_row + 1 : 0;
+        if (::testing::Test::HasFailure()) break;
     }
+    EXPECT_EQ(completed_in_a_row, 8);
     EXPECT_GT(short_of_memory, 0) << "no limit let the tool start and then run short";
 }
 
@@ -529,8 +805,10 @@ TEST(FaultInjection, NotEnoughMemory) {
 
 // The system calls that put the catalogue on the disk, in their order, as
 // strace sees them: the data handed to the disk while it is written, all of
-// it synced before the new file takes the catalogue's name, the directory
-// synced after the rename and before the summary is written.
+// it synced before the new file takes the catalogue's name, nothing but the
+// rename after a file without a name gets its temporary one (the new file is
+// closed only once it is the catalogue), the directory synced after the
+// rename and before the summary is written.
 TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "LeakSanitizer cannot run under strace";
@@ -539,38 +817,63 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
     std::string database;  // a catalogue of 4.4 MB: write-back starts while it is written
     for (int copy = 0; copy < 64; ++copy) database += testing::sample_database();
-    for (const Mode& mode : MODES) {
-        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        ScratchDir dir, log_dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        RunOptions options = in_mode(mode);
-        const std::string log = (log_dir / "calls").string();
-        options.wrapper = {"strace", "-qq", "-y", "-o", log, "-e",
-                           "trace=write,sync_file_range,fdatasync,fsync,linkat,rename,renameat,"
-                           "renameat2"};
-        const auto run = run_elkard(dir.path(), {}, options);
-        ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
+    // A private earlier catalogue: the permissions the new file takes from
+    // it reach the disk with the data (fsync, not fdatasync).
+    for (const bool private_catalogue : {false, true}) {
+        for (const Mode& mode : MODES) {
+            if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+            ScratchDir dir, log_dir;
+            write_file(dir / "elkard.dat", database);
+            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            if (private_catalogue) ::chmod((dir / "asteroid.cat").c_str(), 0600);
+            RunOptions options = in_mode(mode);
+            const std::string log = (log_dir / "calls").string();
+            options.wrapper = {"strace",
+                               "-qq",
+                               "-y",
+                               "-o",
+                               log,
+                               "-e",
+                               "trace=write,close,sync_file_range,fdatasync,fsync,linkat,rename,"
+                               "renameat,renameat2"};
+            const auto run = run_elkard(dir.path(), {}, options);
+            ASSERT_EQ(run.exit_status, 0) << mode.name << ": " << run.output;
 
-        // One word per call, in order: its name, for the syncs whether the
-        // descriptor was the directory; of the writes only those to the
-        // console.
-        std::vector<std::string> calls;
-        std::istringstream lines(read_file(log));
-        for (std::string line; std::getline(lines, line);) {
-            const std::string name = line.substr(0, line.find('('));
-            const bool of_directory = line.find("<" + dir.path().string() + ">") != std::string::npos;
-            if (name == "write") {
-                if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
-                continue;
+            // One word per call, in order: its name, for the syncs whether the
+            // descriptor was the directory; of the writes only those to the
+            // console.
+            std::vector<std::string> calls;
+            std::string new_file;  // "(5<" for descriptor 5
+            std::istringstream lines(read_file(log));
+            for (std::string line; std::getline(lines, line);) {
+                const std::string name = line.substr(0, line.find('('));
+                const bool of_directory =
+                    line.find("<" + dir.path().string() + ">") != std::string::npos;
+                if (name == "write") {
+                    if (line.rfind("write(1<", 0) == 0) calls.push_back("write console");
+                    continue;
+                }
+                // The new file, known by its descriptor from its sync, is closed
+                // once it is the catalogue.
+                if (name == "fdatasync" || (name == "fsync" && !of_directory))
+                    new_file = line.substr(line.find('('), line.find('<') - line.find('(') + 1);
+                if (name == "close") {
+                    if (!new_file.empty() && line.rfind("close" + new_file, 0) == 0) {
+                        calls.push_back("close new file");
+                    }
+                    continue;
+                }
+                calls.push_back(
+                    name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
             }
-            calls.push_back(name + (name.find("sync") != std::string::npos && of_directory ? " dir" : ""));
+            // The banner and settings, flushed before the database is opened.
+            std::vector<std::string> expected = {"write console", "sync_file_range",
+                                                 private_catalogue ? "fsync" : "fdatasync"};
+            if (!mode.refuse_anonymous_files) expected.push_back("linkat");
+            expected.insert(expected.end(),
+                            {"rename", "close new file", "fsync dir", "write console"});
+            EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
         }
-        // The banner and settings, flushed before the database is opened.
-        std::vector<std::string> expected = {"write console", "sync_file_range", "fdatasync"};
-        if (!mode.refuse_anonymous_files) expected.push_back("linkat");
-        expected.insert(expected.end(), {"rename", "fsync dir", "write console"});
-        EXPECT_EQ(calls, expected) << mode.name << ":\n" << read_file(log);
     }
 }
 

@@ -1,10 +1,11 @@
 // Failures provoked from outside the tool, the way a user's machine can
 // produce them on Windows, and what they leave behind: the catalogue held
 // open by another program (the chart program, say), a read-only catalogue,
-// the database held open for writing, Ctrl-C and a forced end in the middle
-// of a run and around the move of the new catalogue. Every failure prints
-// one message, exits with a failure status, leaves an earlier catalogue
-// exactly as it was and leaves no temporary file behind.
+// the database held open for writing, Ctrl-C and a forced end at every
+// moment of a run, from the middle of writing to the move of the new
+// catalogue. Every failure prints one message, exits with a failure status,
+// leaves an earlier catalogue exactly as it was and leaves no temporary file
+// behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,47 +100,95 @@ TEST(FaultInjection, DatabaseHeldOpenForWriting) {
     EXPECT_EQ(run.exit_status, 0) << run.output;
 }
 
+// The moments a run is stopped at (see app/platform_moments.hpp), on a
+// database of several blocks of lines, so that "data_written" comes in the
+// middle of the run.
+struct MomentCase {
+    const char* moment;
+    bool in_commit;  // a Ctrl-C waits for the commit's end
+    bool moved;      // the new catalogue has taken the earlier one's place
+};
+constexpr MomentCase MOMENTS[] = {{"replacement_created", false, false},
+                                  {"data_written", false, false},
+                                  {"commit_begins", true, false},
+                                  {"commit_ends", true, true}};
+
+std::string several_blocks() {
+    std::string database;
+    for (int copy = 0; copy < 20; ++copy) database += testing::sample_database();
+    return database;
+}
+
+std::string catalogue_of(const std::string& database) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    EXPECT_EQ(run_elkard(dir.path(), {}).exit_status, 0);
+    return read_file(dir / "asteroid.cat");
+}
+
+// Windows removes the temporary file when it closes the handles of the ended
+// process; Wine does so a moment after the process counts as ended.
+std::vector<std::string> entries_once_settled(const ScratchDir& dir) {
+    for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return dir.entries();
+}
+
+// Starts the stopping copy of the tool on database, with an earlier catalogue
+// beside it, to stop at moment.
+testing::RunningTool start_to_stop(const ScratchDir& dir, const std::string& database,
+                                   const char* moment, bool own_console) {
+    write_file(dir / "elkard.dat", database);
+    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    testing::RunOptions options;
+    options.own_console = own_console;
+    options.stop_at = moment;
+    return testing::start_elkard(dir.path(), {}, options);
+}
+
 // A Ctrl-C before the commit ends the run with the earlier catalogue; from
 // the start of the commit on, the run completes with the new one.
-TEST(FaultInjection, ControlCAroundTheMove) {
-    const struct {
-        const char* moment;
-        bool completes;
-    } cases[] = {{"replacement_created", false}, {"data_written", false},
-                 {"commit_begins", true}, {"commit_ends", true}};
-    const std::string database = testing::sample_database();
-    std::string complete;
-    {
+TEST(FaultInjection, ControlCAtEveryMoment) {
+    const std::string database = several_blocks();
+    const std::string complete = catalogue_of(database);
+    for (const MomentCase& c : MOMENTS) {
         ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        ASSERT_EQ(run_elkard(dir.path(), {}).exit_status, 0);
-        complete = read_file(dir / "asteroid.cat");
-    }
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
-        testing::RunOptions options;
-        options.own_console = true;
-        options.stop_at = c.moment;
-        testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+        testing::RunningTool tool = start_to_stop(dir, database, c.moment, true);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::interrupt(tool);
         // Before the commit the Ctrl-C ends the run while it waits here; from
         // the commit on it waits for the run.
-        if (c.completes) testing::resume(tool);
+        if (c.in_commit) testing::resume(tool);
         const auto run = testing::finish_elkard(tool);
-        if (c.completes) {
+        if (c.in_commit) {
             EXPECT_EQ(run.exit_status, 0) << c.moment;
             EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << c.moment;
         } else {
-            EXPECT_EQ(run.exit_status, static_cast<int>(0xC000013Au)) << c.moment;
+            EXPECT_EQ(run.exit_status, static_cast<int>(0xC000013Au)) << c.moment;  // STATUS_CONTROL_C_EXIT
             EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.moment;
         }
-        for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(dir.entries(), UNTOUCHED) << c.moment;
+        EXPECT_EQ(entries_once_settled(dir), UNTOUCHED) << c.moment;
+    }
+}
+
+// Nothing in the tool runs when it is ended from outside (the Task Manager,
+// TerminateProcess): Windows itself removes the temporary catalogue, which
+// is marked for deletion from its creation until the move. The catalogue is
+// the earlier one until the move and the complete new one after it.
+TEST(FaultInjection, ForcedEndAtEveryMoment) {
+    const std::string database = several_blocks();
+    const std::string complete = catalogue_of(database);
+    for (const MomentCase& c : MOMENTS) {
+        ScratchDir dir;
+        testing::RunningTool tool = start_to_stop(dir, database, c.moment, false);
+        ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
+        testing::kill_outright(tool);
+        const auto run = testing::finish_elkard(tool);
+        EXPECT_EQ(run.exit_status, 1) << c.moment;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), c.moved ? complete : OLD_CATALOGUE)
+            << c.moment;
+        EXPECT_EQ(entries_once_settled(dir), UNTOUCHED) << c.moment;
     }
 }
 
@@ -159,67 +208,33 @@ TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
     ::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be cleaned up
 }
 
-// A Windows database cannot be a pipe that the test keeps waiting, so a run
-// is caught in the middle by its size: the tool is stopped shortly after its
-// temporary catalogue appears (not at once: a forced kill in the microseconds
-// before the file is marked for deletion would leave it). Should a run ever
-// finish first, a database twice as large is tried.
-void stop_in_the_middle(void (*stop)(const testing::RunningTool&), int expected_status) {
-    const std::string sample = testing::sample_database();
-    std::string database;
-    for (int copies = 100; copies <= 1600; copies *= 2) {
-        while (database.size() < copies * sample.size()) database += sample;
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+// A temporary file that a forced end in the instant before its mark left
+// behind is removed by the next run that succeeds, unless a program holds
+// it open: a live run's, stopped here at a moment, is kept and completes.
+// Files of other names are not touched.
+TEST(FaultInjection, LeftoversAreRemovedAndLiveFilesKept) {
+    const std::string database = testing::sample_database();
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    write_file(dir / "asteroid.cat.tmp-AAAAAA", "left by a forced end\n");
+    write_file(dir / "asteroid.cat.tmp-backup1", "the user's\n");
+    write_file(dir / "asteroid.cat.backup", "the user's\n");
+    testing::RunOptions options;
+    options.stop_at = "data_written";
+    testing::RunningTool live = testing::start_elkard(dir.path(), {}, options);
+    ASSERT_TRUE(testing::wait_for_moment(live));
+    std::vector<std::string> expected = dir.entries();
+    std::erase(expected, "asteroid.cat.tmp-AAAAAA");
+    expected.insert(expected.begin(), "asteroid.cat");
 
-        testing::RunOptions options;
-        options.own_console = true;
-        const testing::RunningTool tool = testing::start_elkard(dir.path(), {"-e", "10"}, options);
-        bool caught = false;
-        for (int look = 0; look < 20000 && !caught; ++look) {
-            caught = dir.entries().size() == 3;
-            if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (caught) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            stop(tool);
-        }
-        const testing::RunResult run = testing::finish_elkard(tool);
-        ASSERT_TRUE(caught) << "no temporary catalogue appeared; the tool said:\n" << run.output;
-        if (run.exit_status == 0) continue;  // finished before it was stopped
-        const std::string catalogue = read_file(dir / "asteroid.cat");
-        if (catalogue != OLD_CATALOGUE) {
-            // Stopped in the moment between putting the finished catalogue in
-            // place and its exit: as good as finished, if the catalogue is
-            // the whole one an undisturbed run writes.
-            ScratchDir whole;
-            write_file(whole / "elkard.dat", database);
-            ASSERT_EQ(run_elkard(whole.path(), {"-e", "10"}).exit_status, 0);
-            ASSERT_EQ(catalogue, read_file(whole / "asteroid.cat"));
-            continue;
-        }
+    const auto run = run_elkard(dir.path(), {"-n", "1"});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(dir.entries(), expected);
 
-        EXPECT_EQ(run.exit_status, expected_status);
-        // Windows removes the file when it closes the handles of the ended
-        // process; Wine does so a moment after the process counts as ended.
-        for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(dir.entries(), UNTOUCHED);
-        return;
-    }
-    FAIL() << "every run finished before it could be stopped";
-}
-
-TEST(FaultInjection, ControlCInTheMiddleOfARun) {
-    stop_in_the_middle(testing::interrupt, static_cast<int>(0xC000013Au));  // STATUS_CONTROL_C_EXIT
-}
-
-// Nothing in the tool runs when it is killed: Windows itself removes the
-// temporary catalogue, which was marked for deletion when it was created.
-TEST(FaultInjection, ForcedEndInTheMiddleOfARun) {
-    stop_in_the_middle(testing::kill_outright, 1);
+    testing::resume(live);
+    EXPECT_EQ(testing::finish_elkard(live).exit_status, 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                       "asteroid.cat.tmp-backup1", "elkard.dat"}));
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ build="${ELKARD_SCALE_BUILD:-$root/build/scale}"
 
 # A build of its own (tests/scale/CMakeLists.txt): no test or benchmark
 # packages needed.
+# shellcheck source=../../.ci/build-jobs.sh
+source "$root/.ci/build-jobs.sh"
 cmake -S "$root/tests/scale" -B "$build" >/dev/null
-cmake --build "$build" -j8 >/dev/null
+cmake --build "$build" >/dev/null
 elkard="$build/elkard/elkard"
 make_database="$build/tools/make_database"
 count_kept="$build/count_kept"

@@ -90,16 +90,7 @@ std::string make_record(std::initializer_list<Placed> fields) {
     return record;
 }
 
-CapturedConsole::CapturedConsole() : file_(std::fopen((dir_ / "console").string().c_str(), "w+b")) {
-    if (file_ == nullptr) throw std::runtime_error("cannot open a console file");
-}
-
-CapturedConsole::~CapturedConsole() { std::fclose(file_); }
-
-std::string CapturedConsole::text() const {
-    std::fflush(file_);
-    return read_file(dir_ / "console");
-}
+fs::path built_tool() { return fs::absolute(ELKARD_BINARY); }
 
 std::vector<std::string> tool_command(const std::vector<std::string>& args,
                                       const RunOptions& options) {
@@ -110,8 +101,10 @@ std::vector<std::string> tool_command(const std::vector<std::string>& args,
     std::istringstream text(wrapper != nullptr ? wrapper : "");
     for (std::string word; text >> word;) words.push_back(word);
     words.insert(words.end(), options.wrapper.begin(), options.wrapper.end());
-    words.push_back(
-        fs::absolute(options.stop_at.empty() ? ELKARD_BINARY : ELKARD_STOPPING_BINARY).string());
+    const fs::path program = !options.program.empty() ? options.program
+                             : options.stop_at.empty() ? built_tool()
+                                                       : fs::path(ELKARD_STOPPING_BINARY);
+    words.push_back(fs::absolute(program).string());
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }

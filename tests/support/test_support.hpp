@@ -1,6 +1,6 @@
 // Helpers shared by the tool's tests: scratch directories, files, database
-// records built by hand, a captured console, and (tool_process.hpp) running
-// the built tool as a user would.
+// records built by hand, a captured console (captured_console.hpp), and
+// (tool_process.hpp) running the built tool as a user would.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/captured_console.hpp"
 #include "tests/support/tool_process.hpp"
 
 namespace elkard::testing {
@@ -61,23 +62,5 @@ struct Placed {
     std::string_view text;
 };
 std::string make_record(std::initializer_list<Placed> fields);
-
-// A console for running parts of the tool in-process: what is written to
-// file() is returned by text().
-class CapturedConsole {
-public:
-    CapturedConsole();
-    ~CapturedConsole();
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-    [[nodiscard]] std::FILE* file() const noexcept { return file_; }
-    // Everything written so far.
-    [[nodiscard]] std::string text() const;
-
-private:
-    ScratchDir dir_;
-    std::FILE* file_ = nullptr;
-};
 
 }  // namespace elkard::testing

@@ -31,6 +31,19 @@ struct RunOptions {
     // fails with EOPNOTSUPP, as on a file system that lacks it), so that the
     // tool falls back to a named temporary file.
     bool refuse_anonymous_files = false;
+    // Linux: every call that sets a file's permissions or owner (fchmod,
+    // fchown and their relatives) fails with ENOSYS, as on FUSE and network
+    // mounts that do not keep them.
+    bool refuse_permission_changes = false;
+    // Linux: flock fails with ENOLCK, as on a file system without locks.
+    bool refuse_locks = false;
+    // POSIX: the tool runs as this user and group (the test must be root);
+    // -1: as the test itself.
+    int user = -1;
+    int group = -1;
+    // The program to run in place of the built tool (a copy where another
+    // user can reach it, say); empty: the built tool.
+    std::filesystem::path program;
     // A program the tool is run under, with its options (strace, say).
     std::vector<std::string> wrapper;
     Console console = Console::captured;
@@ -97,6 +110,9 @@ void interrupt(const RunningTool& tool);
 // Ends the tool at once, without a chance to react: SIGKILL on POSIX
 // systems, TerminateProcess on Windows.
 void kill_outright(const RunningTool& tool);
+
+// The built tool.
+std::filesystem::path built_tool();
 
 // The words of ELKARD_TEST_WRAPPER followed by the tool (or its stopping
 // copy) and its arguments.

@@ -1,14 +1,18 @@
 // Running the built tool as a child process on POSIX systems.
 #include "tests/support/tool_process.hpp"
 
+#include "tests/support/child_process_posix.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,37 +48,96 @@ constexpr std::uint32_t NATIVE_ARCH = 0;
 #endif
 #endif
 
-// In the child, before the tool starts: every openat that asks for
-// O_TMPFILE fails with EOPNOTSUPP, what a file system without it answers.
-// Returns false where this cannot be arranged.
-bool refuse_anonymous_files() {
+#ifdef __linux__
+using FilterProgram = std::vector<sock_filter>;
+#else
+using FilterProgram = std::vector<int>;  // never filled: no seccomp
+#endif
+
+// A seccomp program under which the system calls the options name fail with
+// the error a file system that lacks them gives; empty where none is asked
+// for or none can be made here. Built before the fork: the child only
+// installs it.
+//   anonymous:   every openat that asks for O_TMPFILE fails with EOPNOTSUPP
+//   permissions: fchmod, fchown and their relatives fail with ENOSYS
+//   locks:       flock fails with ENOLCK
+FilterProgram refusing_program(const RunOptions& options) {
+    FilterProgram program;
 #if defined(__linux__) && defined(O_TMPFILE)
-    if (NATIVE_ARCH == 0) return false;
+    if (NATIVE_ARCH == 0) return program;
+    if (!options.refuse_anonymous_files && !options.refuse_permission_changes &&
+        !options.refuse_locks) {
+        return program;
+    }
     constexpr std::uint32_t TMPFILE_BIT = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter program[] = {
+    const auto fail_with = [](int error) {
+        return sock_filter BPF_STMT(
+            BPF_RET | BPF_K,
+            SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA));
+    };
+    program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, NATIVE_ARCH, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // The flags, the third argument (its low half on a little-endian system).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TMPFILE_BIT),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TMPFILE_BIT, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]),
-                            program};
+    // Each refused call: if the number matches, fail; else go on.
+    const auto refuse = [&](long number, int error) {
+        program.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1));
+        program.push_back(fail_with(error));
+    };
+    if (options.refuse_permission_changes) {
+        for (const long number :
+             {long{SYS_fchmod}, long{SYS_fchmodat}, long{SYS_fchown}, long{SYS_fchownat},
+              long{SYS_chmod}, long{SYS_chown}, long{SYS_lchown}}) {
+            refuse(number, ENOSYS);
+        }
+    }
+    if (options.refuse_locks) refuse(SYS_flock, ENOLCK);
+    if (options.refuse_anonymous_files) {
+        program.insert(
+            program.end(),
+            {
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                // The flags, the third argument (its low half on a little-endian system).
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+                BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TMPFILE_BIT),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TMPFILE_BIT, 0, 1),
+                fail_with(EOPNOTSUPP),
+            });
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+#else
+    (void)options;
+#endif
+    return program;
+}
+
+// In the child: installs the program. Returns false where it cannot.
+bool install_program(FilterProgram& program) {
+#ifdef __linux__
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 #else
+    (void)program;
     return false;
 #endif
 }
 
 }  // namespace
+
+void reset_signals_for_exec() noexcept {
+    // Every signal's action back to its default (the two that cannot be
+    // changed refuse it harmlessly): exec keeps an ignored signal ignored,
+    // and so would hand on what a nohup or a shell's trap set for the test.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options) {
@@ -96,9 +159,13 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
         ::close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }
+    const bool refusing =
+        options.refuse_anonymous_files || options.refuse_permission_changes || options.refuse_locks;
+    FilterProgram program = refusing_program(options);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        reset_signals_for_exec();
         ::dup2(console, STDOUT_FILENO);
         for (int fd = 3; fd < 1024; ++fd) ::close(fd);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -111,7 +178,12 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
         // fault signal (the usual default of a shell).
         set_limit(RLIMIT_CORE, 0);
         if (!options.stop_at.empty()) ::setenv("ELKARD_TEST_STOP_AT", options.stop_at.c_str(), 1);
-        if (options.refuse_anonymous_files && !refuse_anonymous_files()) ::_exit(125);
+        if (options.group >= 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.group)) != 0)) {
+            ::_exit(124);
+        }
+        if (options.user >= 0 && ::setuid(static_cast<uid_t>(options.user)) != 0) ::_exit(124);
+        if (refusing && (program.empty() || !install_program(program))) ::_exit(125);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

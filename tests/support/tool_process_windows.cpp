@@ -63,8 +63,11 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
                          const RunOptions& options) {
     if (options.file_size_limit >= 0 || options.open_files_limit >= 0 ||
         options.address_space_limit >= 0 || options.stack_limit >= 0 || options.umask != 022 ||
-        options.refuse_anonymous_files || options.console != Console::captured) {
-        throw std::logic_error("limits, the umask, O_TMPFILE and other consoles are POSIX only");
+        options.refuse_anonymous_files || options.refuse_permission_changes ||
+        options.refuse_locks || options.user >= 0 || options.group >= 0 ||
+        options.console != Console::captured) {
+        throw std::logic_error(
+            "limits, the umask, refused calls, users and other consoles are POSIX only");
     }
     std::wstring command_line;
     for (const std::string& word : tool_command(args, options)) {

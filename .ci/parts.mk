@@ -1,0 +1,23 @@
+# The parts of .ci/run and what each waits for; make runs the others side by
+# side. A part's recipe is marked "+" so that the builds inside it (cmake
+# --build runs make) take their jobs from this make's pool: the run as a
+# whole uses as many job slots as it was given (-j, .ci/run gives the number
+# of cores), however many parts build at once.
+parts := quickstart test asan clang package windows fuzz valgrind stress windows-package install
+
+all: $(parts)
+list:
+	@echo $(parts)
+
+# The valgrind pass and the stress program use the test workflow's build,
+# the Windows tests compare with the quick start's tool, the package check
+# uses the Windows build, the install check runs the README's install
+# commands in the quick start's build.
+valgrind stress: test
+windows install: quickstart
+windows-package: windows
+
+$(parts):
+	+@bash .ci/run --part $@
+
+.PHONY: all list $(parts)
