@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "ephem/internal/rounding_model.hpp"
@@ -38,7 +37,6 @@ struct Mask {
 };
 using LaneArray = std::array<double, LANES>;
 
-// from_lanes and to_lanes copy the bytes: the lanes lie in memory in order.
 static_assert(sizeof(Vec) == sizeof(LaneArray) && sizeof(Mask) == LANES * sizeof(std::int64_t));
 
 // One operation on each pair of lanes.
@@ -131,15 +129,17 @@ template <typename Result, typename Operation>
     return a;
 }
 
+// from_lanes, to_lanes and mask_of go lane by lane, not through memcpy: a
+// vector copied as bytes must lie in memory, which keeps it (and whatever
+// it was copied from) in the stack frame; lane by lane, g++ keeps it in
+// registers and reads or writes the array with vector moves.
 [[gnu::always_inline]] inline Vec from_lanes(std::span<const double, LANES> lanes) noexcept {
-    Vec v;
-    std::memcpy(&v, lanes.data(), sizeof v);
-    return v;
+    return pairwise<Vec>([&](std::size_t k) { return Pair{lanes[2 * k], lanes[2 * k + 1]}; });
 }
 
 [[gnu::always_inline]] inline LaneArray to_lanes(const Vec& v) noexcept {
     LaneArray lanes;
-    std::memcpy(lanes.data(), &v, sizeof lanes);
+    for (std::size_t i = 0; i < LANES; ++i) lanes[i] = v.p[i / 2][i % 2];
     return lanes;
 }
 
@@ -181,9 +181,9 @@ template <typename Result, typename Operation>
 }
 
 [[gnu::always_inline]] inline Mask mask_of(const std::array<bool, LANES>& lanes) noexcept {
-    Mask m;
-    for (std::size_t i = 0; i < LANES; ++i) m.p[i / 2][i % 2] = lanes[i] ? -1 : 0;
-    return m;
+    const auto all_or_none = [&](std::size_t i) -> std::int64_t { return lanes[i] ? -1 : 0; };
+    return pairwise<Mask>(
+        [&](std::size_t k) { return PairMask{all_or_none(2 * k), all_or_none(2 * k + 1)}; });
 }
 
 /// Three lane vectors: a rectangular vector in every lane, AU.
