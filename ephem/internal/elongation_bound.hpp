@@ -276,17 +276,20 @@ template <typename T>
     return evaluation.safety * (e_X + 2.0 * U * D);
 }
 
-/// What the cosine's bound is formed from (the second pass).
+/// What the cosine's bound is formed from (the second pass). It refers to
+/// the terms rather than holding copies: in the estimate each is eight
+/// lanes, and a copy of all of them would go through the stack frame (and
+/// keep there the values it was copied from).
 template <typename T>
 struct CosineTerms {
-    T a;      // AU
-    T dE;     // rad
-    T rho_e;  // AU
-    T rho_x;  // AU
-    T e_X;    // AU
-    T D;      // the estimate's geocentric distance, AU
-    T r;      // the estimate's radius vector, AU
-    T R;      // the Sun's distance, AU
+    const T& a;      // AU
+    const T& dE;     // rad
+    const T& rho_e;  // AU
+    const T& rho_x;  // AU
+    const T& e_X;    // AU
+    const T& D;      // the estimate's geocentric distance, AU
+    const T& r;      // the estimate's radius vector, AU
+    const T& R;      // the Sun's distance, AU
 };
 
 /// B.
