@@ -153,64 +153,65 @@ struct Frame {
 
 // --- One pass: Kepler's equation, the point, its errors -------------------------
 
-struct Pass {
-    Vec anomaly;      // E_e, rad, 0 to pi
-    Vec flip;         // the sign E takes
-    Vec inv_slope;    // 1 / slope, about dE / dM
-    Vec dE;           // rad
-    Vec3 position;    // X_e, heliocentric, AU
-    Vec3 geocentric;  // fl(S + X_e), AU
-    Vec D;            // AU
-    Vec r;            // AU
-    Vec rho_e;
-    Vec rho_x;
-    Vec e_X;
-    Mask proved;  // the Kepler requirements and e_X <= D / 16
-};
-
-// Fills p in place: the pass is large, and copying it would cost as much as
-// a good part of its arithmetic.
-[[gnu::always_inline]] inline void pass_at(const Inputs& in, const Frame& frame,
-                                           const ReducedLanes& m, const Vec& start,
-                                           Pass& p) noexcept {
-    const KeplerEstimate k = solve_kepler(m.m, m.flip, in.e, start);
-    const AnomalyBound<Vec> anomaly =
-        anomaly_bound(k.residual, in.e, k.cos_e, frame.inv_one_minus_e, ROUNDED);
-    p.anomaly = k.anomaly;
-    p.flip = m.flip;
-    p.inv_slope = anomaly.inv_slope;
-    p.dE = anomaly.dE;
+// X_e = a (cos E_e - e) P + b sin E_e Q, heliocentric, AU.
+[[gnu::always_inline]] inline Vec3 position_at(const Inputs& in, const Frame& frame,
+                                               const KeplerEstimate& k) noexcept {
     const Vec along = in.a * (k.cos_e - in.e);
     const Vec side = frame.b * k.sin_e;
     const Vec3& P = frame.toward_perihelion;
     const Vec3& Q = frame.across;
-    p.position = {along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
-    p.geocentric = {in.sun.x + p.position.x, in.sun.y + p.position.y, in.sun.z + p.position.z};
-    const Vec3& d = p.geocentric;
-    p.D = square_root(d.x * d.x + d.y * d.y + d.z * d.z);
-    p.r = in.a * (1.0 - in.e * k.cos_e);
-    p.rho_e = estimate_position_rounding(in.a, p.r);
-    p.rho_x = exact_position_rounding(in.a, p.r, in.arg_perihelion);
-    p.e_X = position_error(in.a, p.dE, p.rho_e, p.rho_x, p.D);
-    p.proved = k.converged & (anomaly.slope > 0.0) & (anomaly.reach <= MAX_REACH) &
-               (p.e_X <= p.D / 16.0) & m.fits;
+    return {along * P.x + side * Q.x, along * P.y + side * Q.y, along * P.z + side * Q.z};
 }
+
+// The pass and the light-time step below are formed in their constructors,
+// each member in place from its own expression (members are initialized in
+// the order declared, which is the order of the steps). Not by assigning to
+// the members of one made beforehand, nor by returning locals copied into
+// one: g++ then forms each lane vector in a temporary of the stack frame,
+// copies it over and keeps both, and the estimate made a sixth more stack
+// accesses and ran slower for it.
+struct Pass {
+    KeplerEstimate kepler;    // E_e, sin_e, cos_e, q
+    AnomalyBound<Vec> bound;  // reach, slope, dE
+    Vec3 position;            // X_e, heliocentric, AU
+    Vec3 geocentric;          // fl(S + X_e), AU
+    Vec D;                    // AU
+    Vec r;                    // AU
+    Vec rho_e;
+    Vec rho_x;
+    Vec e_X;
+    Mask proved;  // the Kepler requirements and e_X <= D / 16
+
+    [[gnu::always_inline]] Pass(const Inputs& in, const Frame& frame, const ReducedLanes& m,
+                                const Vec& start) noexcept
+        : kepler(solve_kepler(m.m, m.flip, in.e, start)),
+          bound(anomaly_bound(kepler.residual, in.e, kepler.cos_e, frame.inv_one_minus_e,
+                              ROUNDED)),
+          position(position_at(in, frame, kepler)),
+          geocentric{in.sun.x + position.x, in.sun.y + position.y, in.sun.z + position.z},
+          D(square_root(geocentric.x * geocentric.x + geocentric.y * geocentric.y +
+                        geocentric.z * geocentric.z)),
+          r(in.a * (1.0 - in.e * kepler.cos_e)),
+          rho_e(estimate_position_rounding(in.a, r)),
+          rho_x(exact_position_rounding(in.a, r, in.arg_perihelion)),
+          e_X(position_error(in.a, bound.dE, rho_e, rho_x, D)),
+          proved(kepler.converged & (bound.slope > 0.0) & (bound.reach <= MAX_REACH) &
+                 (e_X <= D / 16.0) & m.fits) {}
+};
 
 // --- The light-time instant ------------------------------------------------------
 
 struct LightTime {
-    Vec t;   // the exact path's instant once proved, Julian Day
     Vec B1;  // AU
+    Vec t;   // the exact path's instant once proved, Julian Day
     Mask proved;
-};
 
-[[gnu::always_inline]] inline LightTime light_time(const Vec& jd, const Pass& now) noexcept {
-    const Vec B1 = light_time_band(now.e_X, now.D, ROUNDED);
-    const Vec t = jd - now.D * LIGHT_DAYS_PER_AU;
-    const Mask proved =
-        (jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) & (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t);
-    return {t, B1, proved};
-}
+    [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& now) noexcept
+        : B1(light_time_band(now.e_X, now.D, ROUNDED)),
+          t(jd - now.D * LIGHT_DAYS_PER_AU),
+          proved((jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
+                 (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t)) {}
+};
 
 // --- The bound and the cosine ----------------------------------------------------
 
@@ -220,7 +221,8 @@ struct LightTime {
     const Vec3& d = then.geocentric;
     const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
     const Vec B = cosine_bound(
-        CosineTerms<Vec>{in.a, then.dE, then.rho_e, then.rho_x, then.e_X, then.D, then.r, frame.R},
+        CosineTerms<Vec>{in.a, then.bound.dE, then.rho_e, then.rho_x, then.e_X, then.D, then.r,
+                         frame.R},
         ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);
     const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D);
@@ -231,9 +233,11 @@ struct LightTime {
     return estimates;
 }
 
-LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then) noexcept {
+// flip: the sign the second pass's anomaly takes.
+LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then,
+                       const Vec& flip) noexcept {
     const LaneArray light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(then.anomaly * then.flip), radii = to_lanes(then.r),
+                    anomalies = to_lanes(then.kepler.anomaly * flip), radii = to_lanes(then.r),
                     x = to_lanes(then.position.x), y = to_lanes(then.position.y),
                     z = to_lanes(then.position.z);
     LaneDetails details;
@@ -259,20 +263,19 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
                                                       MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
-    Pass now;
-    pass_at(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1), now);
+    const Pass now(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
 
-    const LightTime light = light_time(in.jd, now);
+    const LightTime light(in.jd, now);
 
     // The second pass, when the light left the body: started from the first
     // pass's root moved on by dE = dM / (1 - e cos E), about.
     const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
                                                       MAX_MEAN_ANOMALY_DEG);
-    const Vec start = select(m2.flip == m1.flip, now.anomaly + (m2.m - m1.m) * now.inv_slope, m2.m);
-    Pass then;
-    pass_at(in, frame, m2, start, then);
+    const Vec start = select(m2.flip == m1.flip,
+                             now.kepler.anomaly + (m2.m - m1.m) * now.bound.inv_slope, m2.m);
+    const Pass then(in, frame, m2, start);
 
-    if (details != nullptr) *details = details_of(now, light, then);
+    if (details != nullptr) *details = details_of(now, light, then, m2.flip);
     return results(in, frame, then, in.usable & now.proved & light.proved & then.proved);
 }
 
