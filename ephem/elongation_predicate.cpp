@@ -199,10 +199,17 @@ PredicateEquinox::PredicateEquinox(double equinox_jd) noexcept : jd_(equinox_jd)
     }
 }
 
-void elongations_at_least(const PredicateEquinox& equinox, std::span<const OrbitElements> el,
-                          std::span<const double> jd, std::span<const Vector3> sun,
-                          double min_elongation, std::span<bool> keep,
-                          PredicateWork& work) noexcept {
+namespace {
+
+// The work of both overloads below, inlined into each rather than the one
+// calling the other: that second call, which passed the four spans on
+// through the stack again, cost a run without a minimum about 0.5 % of its
+// time.
+[[gnu::always_inline]] inline void decide_all(const PredicateEquinox& equinox,
+                                              std::span<const OrbitElements> el,
+                                              std::span<const double> jd,
+                                              std::span<const Vector3> sun, double min_elongation,
+                                              std::span<bool> keep, PredicateWork& work) noexcept {
     const std::size_t count = std::min({el.size(), jd.size(), sun.size(), keep.size()});
     const Question question = question_for(min_elongation);
     const Thresholds limits =
@@ -236,11 +243,20 @@ void elongations_at_least(const PredicateEquinox& equinox, std::span<const Orbit
     work.exact += done.exact;
 }
 
+}  // namespace
+
+void elongations_at_least(const PredicateEquinox& equinox, std::span<const OrbitElements> el,
+                          std::span<const double> jd, std::span<const Vector3> sun,
+                          double min_elongation, std::span<bool> keep,
+                          PredicateWork& work) noexcept {
+    decide_all(equinox, el, jd, sun, min_elongation, keep, work);
+}
+
 void elongations_at_least(const PredicateEquinox& equinox, std::span<const OrbitElements> el,
                           std::span<const double> jd, std::span<const Vector3> sun,
                           double min_elongation, std::span<bool> keep) noexcept {
     PredicateWork ignored;
-    elongations_at_least(equinox, el, jd, sun, min_elongation, keep, ignored);
+    decide_all(equinox, el, jd, sun, min_elongation, keep, ignored);
 }
 
 }  // namespace ephem
