@@ -117,8 +117,8 @@ struct Frame {
 // the order declared, which is the order of the steps). Not by assigning to
 // the members of one made beforehand, nor by returning locals copied into
 // one: g++ then forms each lane vector in a temporary of the stack frame,
-// copies it over and keeps both, and the estimate made a sixth more stack
-// accesses and ran slower for it.
+// copies it over and keeps both; the estimate made a fifth more stack
+// accesses and took some 7 % longer.
 struct Pass {
     KeplerEstimate kepler;    // E_e, sin_e, cos_e, q
     AnomalyBound<Vec> bound;  // reach, slope, dE
