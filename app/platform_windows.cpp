@@ -281,17 +281,14 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
 }
 
 void remove_abandoned_replacements(const char* target) noexcept {
-    // The names to look at: target's own followed by the infix and any six
+    // The names to look at: target's temporary names with any six
     // characters; is_temporary_name has the last word.
     char pattern[REPLACEMENT_PATH_CAPACITY];
-    const std::size_t target_length = std::strlen(target);
-    if (target_length + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH >= sizeof pattern) return;
-    std::memcpy(pattern, target, target_length);
-    std::memcpy(pattern + target_length, TEMPORARY_INFIX, TEMPORARY_INFIX_LENGTH);
-    std::memset(pattern + target_length + TEMPORARY_INFIX_LENGTH, '?', TEMPORARY_SUFFIX_LENGTH);
-    pattern[target_length + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH] = '\0';
     WidePath wide_pattern;
-    if (!widen(pattern, wide_pattern)) return;
+    if (!temporary_name_pattern(target, '?', pattern, sizeof pattern) ||
+        !widen(pattern, wide_pattern)) {
+        return;
+    }
 
     const std::size_t prefix = directory_length(target);
     WIN32_FIND_DATAW found{};

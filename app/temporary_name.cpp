@@ -5,6 +5,8 @@
 namespace elkard {
 namespace {
 
+constexpr std::string_view INFIX = ".tmp-";
+constexpr std::size_t SUFFIX_LENGTH = 6;
 constexpr std::string_view ALPHABET =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -16,31 +18,46 @@ std::uint64_t mixed(std::uint64_t seed) noexcept {
     return bits ^ (bits >> 31);
 }
 
+// Writes target and the infix into name and returns where the suffix goes
+// (its NUL already in place), or nullptr when the name does not fit.
+char* suffix_place(std::string_view target, char* name, std::size_t capacity) noexcept {
+    if (target.size() + INFIX.size() + SUFFIX_LENGTH >= capacity) return nullptr;
+    char* suffix =
+        std::copy(INFIX.begin(), INFIX.end(), std::copy(target.begin(), target.end(), name));
+    suffix[SUFFIX_LENGTH] = '\0';
+    return suffix;
+}
+
 }  // namespace
 
 bool temporary_name(std::string_view target, std::uint64_t seed, char* name,
                     std::size_t capacity) noexcept {
-    const std::size_t length = target.size() + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH;
-    if (length >= capacity) return false;
-    char* out = std::copy(target.begin(), target.end(), name);
-    out = std::copy_n(TEMPORARY_INFIX, TEMPORARY_INFIX_LENGTH, out);
+    char* suffix = suffix_place(target, name, capacity);
+    if (suffix == nullptr) return false;
     std::uint64_t bits = mixed(seed);
-    for (std::size_t i = 0; i < TEMPORARY_SUFFIX_LENGTH; ++i) {
-        *out++ = ALPHABET[bits % ALPHABET.size()];
+    for (std::size_t i = 0; i < SUFFIX_LENGTH; ++i) {
+        suffix[i] = ALPHABET[bits % ALPHABET.size()];
         bits /= ALPHABET.size();
     }
-    *out = '\0';
+    return true;
+}
+
+bool temporary_name_pattern(std::string_view target, char wildcard, char* name,
+                            std::size_t capacity) noexcept {
+    char* suffix = suffix_place(target, name, capacity);
+    if (suffix == nullptr) return false;
+    std::fill_n(suffix, SUFFIX_LENGTH, wildcard);
     return true;
 }
 
 bool is_temporary_name(std::string_view entry, std::string_view target_name) noexcept {
-    if (entry.size() != target_name.size() + TEMPORARY_INFIX_LENGTH + TEMPORARY_SUFFIX_LENGTH ||
+    if (entry.size() != target_name.size() + INFIX.size() + SUFFIX_LENGTH ||
         !entry.starts_with(target_name)) {
         return false;
     }
     entry.remove_prefix(target_name.size());
-    if (!entry.starts_with(std::string_view(TEMPORARY_INFIX, TEMPORARY_INFIX_LENGTH))) return false;
-    entry.remove_prefix(TEMPORARY_INFIX_LENGTH);
+    if (!entry.starts_with(INFIX)) return false;
+    entry.remove_prefix(INFIX.size());
     return std::all_of(entry.begin(), entry.end(),
                        [](char c) { return ALPHABET.find(c) != std::string_view::npos; });
 }

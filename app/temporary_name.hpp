@@ -10,10 +10,6 @@
 
 namespace elkard {
 
-inline constexpr char TEMPORARY_INFIX[] = ".tmp-";
-inline constexpr std::size_t TEMPORARY_INFIX_LENGTH = sizeof TEMPORARY_INFIX - 1;
-inline constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;
-
 // Writes target's temporary name for seed into name, NUL-terminated.
 //   target:   the catalogue's path
 //   seed:     any number; names for different seeds differ mostly (not
@@ -23,6 +19,11 @@ inline constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;
 //   returns:  false when the name does not fit (nothing useful is written)
 bool temporary_name(std::string_view target, std::uint64_t seed, char* name,
                     std::size_t capacity) noexcept;
+
+// target's temporary name with wildcard in place of each of the six
+// characters (a search pattern), as temporary_name writes it.
+bool temporary_name_pattern(std::string_view target, char wildcard, char* name,
+                            std::size_t capacity) noexcept;
 
 // Whether entry (a name inside the catalogue's directory) is a temporary
 // name of the catalogue whose name inside that directory is target_name.
