@@ -4,13 +4,16 @@
 # same messages.
 #   cmake "-DFIRST=<command>" -DFIRST_NAME=<label> "-DSECOND=<command>"
 #         -DSECOND_NAME=<label> -DDATABASE=<elkard.dat> -DWORK_DIR=<dir>
-#         [-DSKIP_UNLESS=<file>] -P same_catalogues.cmake
+#         [-DSKIP_UNLESS=<file> [-DSKIP_HINT=<text>]] -P same_catalogues.cmake
 # A command is a CMake list: the program and what comes before its options.
-# With SKIP_UNLESS, a missing file makes the script say so and end; the test
-# registers that line as its skip message (SKIP_REGULAR_EXPRESSION
-# "Skipped: ").
-if(DEFINED SKIP_UNLESS AND NOT EXISTS "${SKIP_UNLESS}")
-  message("Skipped: there is no ${SKIP_UNLESS}; build it first (cmake --workflow --preset test)")
+# With SKIP_UNLESS, a missing file, or none named, makes the script say so,
+# with SKIP_HINT (how to have it), and end; the test registers that line as
+# its skip message (SKIP_REGULAR_EXPRESSION "Skipped: ").
+if(DEFINED SKIP_UNLESS AND SKIP_UNLESS STREQUAL "")
+  message("Skipped: no file named to compare with; ${SKIP_HINT}")
+  return()
+elseif(DEFINED SKIP_UNLESS AND NOT EXISTS "${SKIP_UNLESS}")
+  message("Skipped: there is no ${SKIP_UNLESS}; ${SKIP_HINT}")
   return()
 endif()
 

@@ -208,7 +208,6 @@ foreach(declaration IN LISTS declarations)
     set(line_end TRUE)
   endif()
   string(REPLACE "\\n" "" text "${text}")
-  set(message_${name} "${text}")
   set(line_end_${name} ${line_end})
   # What a document writes: the text as it stands, a value or a capital
   # letter for each conversion.
