@@ -79,7 +79,7 @@ void BM_elongations_at_least(benchmark::State& state) {
     std::array<ephem::Vector3, BODIES> sun;
     for (std::size_t i = 0; i < BODIES; ++i) {
         el[i] = ceres();
-        el[i].eccentricity = 0.02 + 0.05 * static_cast<double>(i % 8);
+        el[i].eccentricity = 0.02 + 0.05 * static_cast<double>(i);
         jd[i] = EPOCH + 41.0 * static_cast<double>(i);
         sun[i] = ephem::sun_equatorial_rectangular(jd[i], el[i].equinox_jd);
     }

@@ -46,8 +46,7 @@ TEST(CompressedDatabase, ThroughAFifoGivesTheCatalogueOfThePlainFile) {
 
     // Ten copies of the example: more than one read block, delivered by the
     // FIFO a pipe buffer at a time.
-    std::string database;
-    for (int copy = 0; copy < 10; ++copy) database += testing::sample_database();
+    const std::string database = testing::sample_database(10);
 
     ScratchDir plain;
     write_file(plain / "elkard.dat", database);
@@ -79,8 +78,7 @@ TEST(CompressedDatabase, AStreamCutInsideARecordFailsTheRun) {
     if (std::system("command -v gzip >/dev/null 2>&1 && command -v head >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no gzip or head here";
     }
-    std::string database;
-    for (int copy = 0; copy < 10; ++copy) database += testing::sample_database();
+    const std::string database = testing::sample_database(10);
     const struct {
         const char* what;
         const char* writer;  // writes into the FIFO
@@ -136,8 +134,7 @@ TEST(CompressedDatabase, TheReadmeCommandsGiveTheStatusesItStates) {
     const std::string commands = readme.substr(begin + 6, end - begin - 6);
     ASSERT_NE(commands.find("elkard -e 30\n"), std::string::npos) << commands;
 
-    std::string database;
-    for (int copy = 0; copy < 40; ++copy) database += testing::sample_database();
+    const std::string database = testing::sample_database(40);
     ScratchDir bin;
     std::filesystem::create_symlink(ELKARD_BINARY, bin / "elkard");
 

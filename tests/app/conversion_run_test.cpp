@@ -90,7 +90,7 @@ TEST(ConversionRun, RecordLimit) {
     }
 }
 
-TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
+TEST(ConversionRun, LastRecordsAndWhatMayFollowThem) {
     const std::string a = make_record({{0, "     1"}, {7, "First"}});
     const std::string b = make_record({{0, "     2"}, {7, "Second"}});
     const struct {
@@ -108,46 +108,27 @@ TEST(ConversionRun, ShortAndUnterminatedLastRecords) {
         {"a single record without line end", a, 1},
         {"a single record of 266 bytes", a.substr(0, 266), 1},
         {"a single record ending in CR only", a + "\r", 1},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", c.database);
-        const auto run = run_elkard(dir.path(), {});
-        EXPECT_EQ(run.exit_status, 0) << c.what;
-        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(c.processed, c.processed))
-            << c.what;
-        const auto lines = lines_of(read_file(dir / "asteroid.cat"));
-        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.processed)) << c.what;
-        EXPECT_EQ(lines.back().substr(0, 14), c.processed == 1 ? "      1)First " : "      2)Second")
-            << c.what;
-    }
-}
-
-// What may follow the last record without being one: a trailing empty line,
-// padding, an editor's end-of-file mark. It is not converted.
-TEST(ConversionRun, FillerAfterTheLastRecord) {
-    const std::string a = make_record({{0, "     1"}, {7, "First"}});
-    const std::string b = make_record({{0, "     2"}, {7, "Second"}});
-    const struct {
-        const char* what;
-        std::string database;
-    } cases[] = {
-        {"an empty line", a + "\n" + b + "\n\n"},
-        {"a CR LF empty line after LF records", a + "\n" + b + "\n\r\n"},
-        {"Ctrl-Z after CR LF records", a + "\r\n" + b + "\r\n\x1A"},
-        {"Ctrl-Z after a last record without its line end", a + "\n" + b + "\x1A"},
-        {"NUL padding longer than a record", a + "\n" + b + "\n" + std::string(600, '\0')},
-        {"blanks and line ends", a + "\r\n" + b + "\r\n  \r\n \n\x1A"s},
+        // What may follow the last record without being one: a trailing
+        // empty line, padding, an editor's end-of-file mark. It is not
+        // converted.
+        {"an empty line", a + "\n" + b + "\n\n", 2},
+        {"a CR LF empty line after LF records", a + "\n" + b + "\n\r\n", 2},
+        {"Ctrl-Z after CR LF records", a + "\r\n" + b + "\r\n\x1A", 2},
+        {"Ctrl-Z after a last record without its line end", a + "\n" + b + "\x1A", 2},
+        {"NUL padding longer than a record", a + "\n" + b + "\n" + std::string(600, '\0'), 2},
+        {"blanks and line ends", a + "\r\n" + b + "\r\n  \r\n \n\x1A"s, 2},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
         write_file(dir / "elkard.dat", c.database);
         const auto run = run_elkard(dir.path(), {});
         EXPECT_EQ(run.exit_status, 0) << c.what << ": " << run.output;
-        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(2, 2)) << c.what;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(c.processed, c.processed))
+            << c.what;
         const auto lines = lines_of(read_file(dir / "asteroid.cat"));
-        ASSERT_EQ(lines.size(), 2u) << c.what;
-        EXPECT_EQ(lines[1].substr(0, 14), "      2)Second") << c.what;
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.processed)) << c.what;
+        EXPECT_EQ(lines.back().substr(0, 14), c.processed == 1 ? "      1)First " : "      2)Second")
+            << c.what;
     }
 }
 

@@ -40,6 +40,7 @@ namespace elkard {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::catalogue_of;
 using testing::make_record;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
@@ -70,21 +71,21 @@ RunOptions in_mode(const Mode& mode) {
     return options;
 }
 
-// Whether the tests can make the system refuse O_TMPFILE here (the run
-// exits with 125 when they cannot).
-bool named_mode_available() {
+// Whether the tests can make the system refuse the calls that options name
+// (the run exits with 125 when they cannot).
+bool refusal_available(const RunOptions& options) {
     ScratchDir dir;
-    RunOptions options;
-    options.refuse_anonymous_files = true;
     return run_elkard(dir.path(), {}, options).exit_status != 125;
 }
 
-// The catalogue a complete run writes for the database.
-std::string catalogue_of(const std::string& database, const std::vector<std::string>& args = {}) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", database);
-    if (run_elkard(dir.path(), args).exit_status != 0) throw std::runtime_error("reference run failed");
-    return read_file(dir / "asteroid.cat");
+// Whether they can make it refuse O_TMPFILE, as the named mode needs.
+bool named_mode_available() {
+    static const bool available = [] {
+        RunOptions options;
+        options.refuse_anonymous_files = true;
+        return refusal_available(options);
+    }();
+    return available;
 }
 
 // The system call a process is blocked in: the first word of
@@ -172,8 +173,7 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
 TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
     // 8000 records make more than one buffer of lines, so a write fails both
     // inside the loop and, for a small database, only at the final flush.
-    std::string large;
-    for (int copy = 0; copy < 16; ++copy) large += testing::sample_database();
+    const std::string large = testing::sample_database(16);
     const struct {
         const char* what;
         std::string database;
@@ -302,14 +302,9 @@ TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
 // media, many network and cloud mounts) refuse chmod and chown: the
 // catalogue is written all the same.
 TEST(FaultInjection, PermissionsThatCannotBeSetFailNothing) {
-    {
-        ScratchDir probe;
-        RunOptions options;
-        options.refuse_permission_changes = true;
-        if (run_elkard(probe.path(), {}, options).exit_status == 125) {
-            GTEST_SKIP() << "cannot make the system refuse chmod here";
-        }
-    }
+    RunOptions refusing;
+    refusing.refuse_permission_changes = true;
+    if (!refusal_available(refusing)) GTEST_SKIP() << "cannot make the system refuse chmod here";
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
     for (const Mode& mode : MODES) {
@@ -815,8 +810,8 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
 #endif
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already run under a wrapper";
-    std::string database;  // a catalogue of 4.4 MB: write-back starts while it is written
-    for (int copy = 0; copy < 64; ++copy) database += testing::sample_database();
+    // A catalogue of 4.4 MB: write-back starts while it is written.
+    const std::string database = testing::sample_database(64);
     // A private earlier catalogue: the permissions the new file takes from
     // it reach the disk with the data (fsync, not fdatasync).
     for (const bool private_catalogue : {false, true}) {

@@ -22,6 +22,7 @@ namespace elkard {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::catalogue_of;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
@@ -112,19 +113,8 @@ constexpr MomentCase MOMENTS[] = {{"replacement_created", false, false},
                                   {"data_written", false, false},
                                   {"commit_begins", true, false},
                                   {"commit_ends", true, true}};
-
-std::string several_blocks() {
-    std::string database;
-    for (int copy = 0; copy < 20; ++copy) database += testing::sample_database();
-    return database;
-}
-
-std::string catalogue_of(const std::string& database) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", database);
-    EXPECT_EQ(run_elkard(dir.path(), {}).exit_status, 0);
-    return read_file(dir / "asteroid.cat");
-}
+// Twenty copies of the example: two blocks of lines.
+constexpr int MOMENT_DATABASE_COPIES = 20;
 
 // Windows removes the temporary file when it closes the handles of the ended
 // process; Wine does so a moment after the process counts as ended.
@@ -150,7 +140,7 @@ testing::RunningTool start_to_stop(const ScratchDir& dir, const std::string& dat
 // A Ctrl-C before the commit ends the run with the earlier catalogue; from
 // the start of the commit on, the run completes with the new one.
 TEST(FaultInjection, ControlCAtEveryMoment) {
-    const std::string database = several_blocks();
+    const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
         ScratchDir dir;
@@ -177,7 +167,7 @@ TEST(FaultInjection, ControlCAtEveryMoment) {
 // is marked for deletion from its creation until the move. The catalogue is
 // the earlier one until the move and the complete new one after it.
 TEST(FaultInjection, ForcedEndAtEveryMoment) {
-    const std::string database = several_blocks();
+    const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
         ScratchDir dir;

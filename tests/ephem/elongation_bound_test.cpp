@@ -46,7 +46,7 @@ template <typename T>
 struct Chain {
     T B1;
     T B;
-    T slope, reach, e_X, D;
+    T slope, reach, e_X;
 };
 
 template <typename T>
@@ -59,10 +59,7 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
     return {
         ephem::light_time_band(e_X, D, evaluation),
         ephem::cosine_bound(ephem::CosineTerms<T>{a, k.dE, rho_e, rho_x, e_X, D, r, R}, evaluation),
-        k.slope,
-        k.reach,
-        e_X,
-        D};
+        k.slope, k.reach, e_X};
 }
 
 TEST(Safety, CoversTheBoundsOwnRounding) {

@@ -28,10 +28,7 @@ using elkard::cases::EdgeCase;
 using elkard::cases::Expect;
 using elkard::stress::ELEMENTS_EQUINOX;
 
-// cos(elongation) stands for the exact path's own quotient within this: acos
-// and cos an ulp each, the degrees and back (the quotient is not clamped,
-// the elongation is).
-constexpr double COSINE_ALLOWANCE = 0x1p-48;
+using elkard::stress::COSINE_ALLOWANCE;
 
 ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, const EdgeCase& c) {
     std::array<ephem::OrbitElements, ephem::LANES> el;

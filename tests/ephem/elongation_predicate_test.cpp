@@ -14,7 +14,6 @@
 #include <limits>
 #include <vector>
 
-#include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/obliquity.hpp"
 #include "ephem/internal/predicate_work.hpp"

@@ -31,8 +31,7 @@ using ephem::Vector3;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-// The equinox of the tool's catalogue, 0h on 2000 January 1.
-constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
+using elkard::stress::ELEMENTS_EQUINOX_JD;  // the tool's catalogue's, 0h on 2000 January 1
 
 // --- vectors, computed the long way round --------------------------------
 

@@ -22,6 +22,12 @@ inline constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
 // That equinox, set up for the elongation predicate.
 inline const ephem::PredicateEquinox ELEMENTS_EQUINOX{ELEMENTS_EQUINOX_JD};
 
+// How far cos(elongation) may stand from the exact path's own quotient,
+// which an estimate's bound covers: acos and cos within an ulp each, the
+// product by RAD_TO_DEG and back (the quotient is not clamped, the
+// elongation is).
+inline constexpr double COSINE_ALLOWANCE = 0x1p-48;
+
 // Elements as an orbit catalogue gives them, with the mean anomaly at an
 // epoch (degrees, AU).
 inline ephem::OrbitElements with_mean_anomaly(double a, double e, double i, double w, double node,

@@ -46,10 +46,7 @@ namespace {
 
 constexpr std::size_t LANES = ephem::LANES;
 constexpr double MAX_FRACTION = 1.0;
-// cos(elongation) against the exact path's own quotient: acos and cos within
-// an ulp each, the product by RAD_TO_DEG and back: within 2^-48 (the quotient
-// is not clamped here, the elongation is).
-constexpr double COSINE_ALLOWANCE = 0x1p-48;
+using elkard::stress::COSINE_ALLOWANCE;
 
 struct Tally {
     std::uint64_t pairs = 0;

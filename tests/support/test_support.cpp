@@ -59,7 +59,22 @@ void write_file(const fs::path& path, std::string_view content) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string sample_database() { return read_file(ELKARD_SAMPLE_DATABASE); }
+std::string sample_database(int copies) {
+    const std::string one = read_file(ELKARD_SAMPLE_DATABASE);
+    std::string database;
+    database.reserve(one.size() * static_cast<std::size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy) database += one;
+    return database;
+}
+
+std::string catalogue_of(const std::string& database, const std::vector<std::string>& args) {
+    ScratchDir dir;
+    write_file(dir / "elkard.dat", database);
+    if (run_elkard(dir.path(), args).exit_status != 0) {
+        throw std::runtime_error("reference run failed");
+    }
+    return read_file(dir / "asteroid.cat");
+}
 
 std::string to_crlf(std::string_view lf_database) {
     std::string out;

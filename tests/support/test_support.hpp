@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,8 +46,13 @@ private:
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view content);
 
-// The bundled 500-record example database (LF line ends).
-std::string sample_database();
+// The bundled 500-record example database (LF line ends), copies times
+// over.
+std::string sample_database(int copies = 1);
+
+// The catalogue a complete run of the tool writes for the database (with
+// args); throws when the run fails.
+std::string catalogue_of(const std::string& database, const std::vector<std::string>& args = {});
 
 // The same records with CR LF line ends.
 std::string to_crlf(std::string_view lf_database);

@@ -37,6 +37,9 @@ struct RunOptions {
     bool refuse_permission_changes = false;
     // Linux: flock fails with ENOLCK, as on a file system without locks.
     bool refuse_locks = false;
+    bool refuses_calls() const {
+        return refuse_anonymous_files || refuse_permission_changes || refuse_locks;
+    }
     // POSIX: the tool runs as this user and group (the test must be root);
     // -1: as the test itself.
     int user = -1;

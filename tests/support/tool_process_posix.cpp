@@ -65,10 +65,7 @@ FilterProgram refusing_program(const RunOptions& options) {
     FilterProgram program;
 #if defined(__linux__) && defined(O_TMPFILE)
     if (NATIVE_ARCH == 0) return program;
-    if (!options.refuse_anonymous_files && !options.refuse_permission_changes &&
-        !options.refuse_locks) {
-        return program;
-    }
+    if (!options.refuses_calls()) return program;
     constexpr std::uint32_t TMPFILE_BIT = O_TMPFILE & ~O_DIRECTORY;
     const auto fail_with = [](int error) {
         return sock_filter BPF_STMT(
@@ -129,16 +126,6 @@ bool install_program(FilterProgram& program) {
 
 }  // namespace
 
-void reset_signals_for_exec() noexcept {
-    // Every signal's action back to its default (the two that cannot be
-    // changed refuse it harmlessly): exec keeps an ignored signal ignored,
-    // and so would hand on what a nohup or a shell's trap set for the test.
-    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
 RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& args,
                          const RunOptions& options) {
     if (options.own_console) throw std::logic_error("own_console is Windows only");
@@ -159,8 +146,6 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
         ::close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }
-    const bool refusing =
-        options.refuse_anonymous_files || options.refuse_permission_changes || options.refuse_locks;
     FilterProgram program = refusing_program(options);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -183,7 +168,7 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
             ::_exit(124);
         }
         if (options.user >= 0 && ::setuid(static_cast<uid_t>(options.user)) != 0) ::_exit(124);
-        if (refusing && (program.empty() || !install_program(program))) ::_exit(125);
+        if (options.refuses_calls() && (program.empty() || !install_program(program))) ::_exit(125);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -63,8 +63,7 @@ RunningTool start_elkard(const fs::path& dir, const std::vector<std::string>& ar
                          const RunOptions& options) {
     if (options.file_size_limit >= 0 || options.open_files_limit >= 0 ||
         options.address_space_limit >= 0 || options.stack_limit >= 0 || options.umask != 022 ||
-        options.refuse_anonymous_files || options.refuse_permission_changes ||
-        options.refuse_locks || options.user >= 0 || options.group >= 0 ||
+        options.refuses_calls() || options.user >= 0 || options.group >= 0 ||
         options.console != Console::captured) {
         throw std::logic_error(
             "limits, the umask, refused calls, users and other consoles are POSIX only");
