@@ -46,16 +46,24 @@ if(ELKARD_HARDENING)
   # Level 2 of the checked functions, unless the toolchain or the caller's
   # flags already set a level (a compiler that defines level 3 by default, a
   # distribution's CPPFLAGS): that one stays.
+  # The check runs quietly: CMake would report a compiler that sets no level,
+  # the usual case, as a failed test. The line below says what was found.
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-O2")
+  set(CMAKE_REQUIRED_QUIET TRUE)
   check_cxx_source_compiles([[
     #ifndef _FORTIFY_SOURCE
     #error no level set
     #endif
     int main() { return 0; }
   ]] ELKARD_FORTIFY_SOURCE_PRESET)
+  unset(CMAKE_REQUIRED_QUIET)
   unset(CMAKE_REQUIRED_FLAGS)
-  if(NOT ELKARD_FORTIFY_SOURCE_PRESET)
+  if(ELKARD_FORTIFY_SOURCE_PRESET)
+    message(STATUS "Hardening: the level of _FORTIFY_SOURCE that the compiler or the flags "
+      "set is kept")
+  else()
+    message(STATUS "Hardening: _FORTIFY_SOURCE=2 (the compiler and the flags set no level)")
     add_compile_definitions(_FORTIFY_SOURCE=2)
   endif()
   add_compile_options(-fstack-protector-strong -fstack-clash-protection)
