@@ -37,6 +37,9 @@ if(NOT ELKARD_INSTALL)
 endif()
 
 include(CMakePackageConfigHelpers)
+# The version the packages, the ZIP and the installed documents name:
+# ELKARD_BUILD_VERSION.
+include("${PROJECT_SOURCE_DIR}/cmake/build_version.cmake")
 
 if(WIN32)
   set(elkard_bindir .)
@@ -53,6 +56,13 @@ set(ELKARD_CMAKE_PACKAGE_DIR "${elkard_libdir}/cmake/elkard")
 # no default: a .deb is not made without it.
 set(ELKARD_PACKAGE_CONTACT "" CACHE STRING
   "Maintainer recorded in the .deb packages: \"Name <address>\" of whoever publishes them")
+# A build for the packages (the package preset) checks at once what they
+# need, rather than at the end, when cpack would refuse them.
+option(ELKARD_DEBIAN_PACKAGES "Configure the build the Debian packages are made from" OFF)
+if(ELKARD_DEBIAN_PACKAGES)
+  include("${PROJECT_SOURCE_DIR}/cmake/cpack_checks.cmake")
+  elkard_check_debian_package("${ELKARD_PACKAGE_CONTACT}" "${CMAKE_INSTALL_PREFIX}")
+endif()
 
 # The installed archive carries the project's name; the target keeps its own.
 set_target_properties(ephem PROPERTIES
@@ -86,7 +96,8 @@ if(NOT WIN32)
       set(${out} "${source}" PARENT_SCOPE)
     endif()
   endfunction()
-  elkard_compressed("${PROJECT_SOURCE_DIR}/docs/elkard.1" elkard.1 elkard_man_page)
+  elkard_build_man_page("${PROJECT_SOURCE_DIR}/docs/elkard.1" "${PROJECT_BINARY_DIR}/elkard.1")
+  elkard_compressed("${PROJECT_BINARY_DIR}/elkard.1" elkard.1 elkard_man_page)
   install(FILES "${elkard_man_page}"
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 endif()
@@ -104,7 +115,7 @@ if(WIN32)
     OUTPUT "${elkard_readme_txt}"
     COMMAND "${CMAKE_COMMAND}" -DREADME=${PROJECT_SOURCE_DIR}/README.md
       -DTEMPLATE=${PROJECT_SOURCE_DIR}/docs/README.txt.in
-      -DOUTPUT=${elkard_readme_txt} -DVERSION=${PROJECT_VERSION}
+      -DOUTPUT=${elkard_readme_txt} -DVERSION=${ELKARD_BUILD_VERSION}
       -P "${PROJECT_SOURCE_DIR}/cmake/readme_txt.cmake"
     DEPENDS "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/README.txt.in"
       "${PROJECT_SOURCE_DIR}/cmake/readme_txt.cmake"
@@ -125,7 +136,7 @@ else()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/copyright" @ONLY CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: elkard
-Comment: elkard @PROJECT_VERSION@, the tool and its ephemeris library.
+Comment: elkard @ELKARD_BUILD_VERSION@, the tool and its ephemeris library.
 
 Files: *
 Copyright: 2026 The elkard developers
@@ -133,11 +144,22 @@ License: Expat
 @elkard_license_body@
 ")
   include("${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
   if(ELKARD_PACKAGE_CONTACT)
     set(elkard_changelog_signer "${ELKARD_PACKAGE_CONTACT}")
   else()
     set(elkard_changelog_signer "The elkard developers")
+  endif()
+  # A build of unreleased changes has an entry of its own, which says so.
+  set(elkard_changelog_unreleased "")
+  if(ELKARD_BUILD_UNRELEASED)
+    if(ELKARD_BUILD_COMMIT STREQUAL "")
+      elkard_format_epoch("${ELKARD_BUILD_EPOCH}" "%Y-%m-%d" elkard_build_date)
+      set(elkard_build_what "as of ${elkard_build_date}")
+    else()
+      set(elkard_build_what "git commit ${ELKARD_BUILD_COMMIT}")
+    endif()
+    set(elkard_changelog_unreleased UNRELEASED "${ELKARD_BUILD_VERSION}" "${ELKARD_BUILD_EPOCH}"
+      "Not a release: the changes since ${PROJECT_VERSION} so far (${elkard_build_what}).")
   endif()
   foreach(package IN ITEMS elkard libelkard-ephem-dev)
     if(package STREQUAL "elkard")
@@ -147,7 +169,8 @@ License: Expat
     endif()
     set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}")
     elkard_debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-      "${PROJECT_BINARY_DIR}/changelog/${package}" ${package} "${elkard_changelog_signer}")
+      "${PROJECT_BINARY_DIR}/changelog/${package}" ${package} "${elkard_changelog_signer}"
+      ${elkard_changelog_unreleased})
     elkard_compressed("${PROJECT_BINARY_DIR}/changelog/${package}" changelog_${package}
       elkard_changelog)
     install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${doc_dir} COMPONENT ${component})
@@ -237,11 +260,13 @@ endif()
 # --- packages: Debian's .deb (cpack -G DEB), Windows' ZIP ---------------------
 
 set(CPACK_PACKAGE_NAME elkard)
+set(CPACK_PACKAGE_VERSION "${ELKARD_BUILD_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The elkard developers")
 set(CPACK_PACKAGE_CONTACT "${ELKARD_PACKAGE_CONTACT}")
 set(CPACK_STRIP_FILES TRUE)
 # Checks made when a package is built (a .deb needs a maintainer and the
-# prefix /usr), with what cpack needs to know for them.
+# prefix /usr; checked at configure too, see ELKARD_DEBIAN_PACKAGES), with
+# what cpack needs to know for them.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_checks.cmake")
 set(CPACK_ELKARD_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 
