@@ -3,7 +3,10 @@
 #   <!-- README.txt: <name> -->   and   <!-- README.txt end -->
 # are turned from Markdown into plain text and put in place of @<name>@ in
 # the template (docs/README.txt.in), which holds what only a Windows user
-# needs. Written with CR LF line ends, in ASCII.
+# needs. What such a part says must hold on Windows; text in it that holds
+# on Linux only is marked
+#   <!-- Linux only -->...<!-- end Linux only -->
+# and left out. Written with CR LF line ends, in ASCII.
 #
 #   cmake -DREADME=<README.md> -DTEMPLATE=<README.txt.in> -DVERSION=<version>
 #         -DOUTPUT=<README.txt> -P readme_txt.cmake
@@ -91,6 +94,27 @@ function(elkard_markdown_to_text markdown out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# The text without its Linux-only passages, marks included.
+function(elkard_without_linux_only text out)
+  set(begin_mark "<!-- Linux only -->")
+  set(end_mark "<!-- end Linux only -->")
+  string(LENGTH "${end_mark}" end_length)
+  string(FIND "${text}" "${begin_mark}" begin)
+  while(NOT begin EQUAL -1)
+    string(SUBSTRING "${text}" 0 ${begin} kept)
+    string(SUBSTRING "${text}" ${begin} -1 rest)
+    string(FIND "${rest}" "${end_mark}" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "\"${begin_mark}\" without \"${end_mark}\" in a part for README.txt")
+    endif()
+    math(EXPR end "${end} + ${end_length}")
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+    set(text "${kept}${rest}")
+    string(FIND "${text}" "${begin_mark}" begin)
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(elkard_readme_txt readme template version out)
   file(READ "${readme}" markdown)
   file(READ "${template}" text)
@@ -110,6 +134,7 @@ function(elkard_readme_txt readme template version out)
       message(FATAL_ERROR "${readme}: the part \"${name}\" for README.txt has no end")
     endif()
     string(SUBSTRING "${part}" 0 ${end} part)
+    elkard_without_linux_only("${part}" part)
     elkard_markdown_to_text("${part}" part_text)
     string(REPLACE "@${name}@" "${part_text}" text "${text}")
   endforeach()

@@ -12,7 +12,8 @@
 #   - the usage line's options are in the option tables of the README,
 #     README.txt and the manual page; the sizes the README's rules for
 #     damaged databases name are those the manual page's FILES name;
-#   - README.txt is plain ASCII text without Markdown or build steps.
+#   - README.txt is plain ASCII text without Markdown or build steps, and
+#     says nothing that holds on Linux only.
 # Messages hold placeholders where the tool prints a value: a printf
 # conversion in the tool, a value or a capital letter (N) in the documents.
 # Adding a message or a status to the tool therefore fails this test until
@@ -90,6 +91,16 @@ foreach(mark IN ITEMS "`" "**" "](" "<!--" "apt-get" "sudo " "cmake --" "--prese
     string(APPEND failures "\nREADME.txt holds \"${mark}\"")
   endif()
 endforeach()
+# Nothing of what Linux alone has or does: the README marks such text in the
+# parts README.txt is made from, and README.txt leaves it out.
+string(REGEX MATCHALL
+  "Linux|ulimit|rsync|mkfifo|FIFO|O_TMPFILE|/proc|flock|fdatasync|chmod|umask|SIG[A-Z]+|kill -9|symbolic link"
+  linux_words "${readme_txt}")
+if(linux_words)
+  list(REMOVE_DUPLICATES linux_words)
+  string(APPEND failures "\nREADME.txt holds what is true on Linux only (${linux_words}): mark it "
+    "\"Linux only\" in the README")
+endif()
 string(REGEX MATCHALL "LICENSE[.a-z]*" licence_names "${readme_txt}")
 if(NOT licence_names OR NOT licence_names MATCHES "^LICENSE\\.txt(;LICENSE\\.txt)*$")
   string(APPEND failures "\nREADME.txt names the licence otherwise than LICENSE.txt: ${licence_names}")
