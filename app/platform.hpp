@@ -3,9 +3,10 @@
 // new file that replaces the old one in one step and survives a power cut
 // once it has, and the end of a run interrupted from outside.
 //
-// Implemented once for POSIX systems (platform_posix.cpp) and once for
-// Windows (platform_windows.cpp); the build picks one. Nothing outside those
-// two files includes a system header or tests which system it is on.
+// Implemented once for POSIX systems (platform_posix.cpp, with the list of
+// signals it handles in platform_signals_posix.hpp, which the tests share)
+// and once for Windows (platform_windows.cpp); the build picks one. Nothing
+// else includes a system header or tests which system it is on.
 #pragma once
 
 #include <cstddef>

@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "app/platform_moments.hpp"
+#include "app/platform_signals_posix.hpp"
 #include "app/temporary_name.hpp"
 
 namespace elkard::platform {
@@ -50,30 +51,8 @@ constexpr std::uint64_t WRITE_BACK_STEP = 4u << 20;
 
 // --- removing a named replacement when a signal ends the run ----------------
 
-// The signals whose default action ends the process (those the process
-// ignores when a handler would be installed stay ignored). The real-time
-// signals are added at run time.
-constexpr int ENDING_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
+// The ending signals with the real-time ones added (those the process
+// ignores when a handler would be installed stay ignored).
 sigset_t ending_signals() noexcept {
     sigset_t set;
     sigemptyset(&set);
@@ -307,8 +286,7 @@ bool keep_permissions(int fd, const char* target) noexcept {
 }  // namespace
 
 void prepare_process() noexcept {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal_number : IGNORED_SIGNALS) std::signal(signal_number, SIG_IGN);
 }
 
 // --- reading ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
+#include "app/platform_signals_posix.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -42,21 +45,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::catalogue_of;
 using testing::make_record;
+using testing::NOTICES;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
+using testing::RunDir;
 using testing::RunOptions;
 using testing::ScratchDir;
+using testing::summary;
+using testing::UNTOUCHED;
 using testing::write_file;
 
-const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
-const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
-
-std::string summary(int processed, int written) {
-    return "Number of asteroids processed: " + std::to_string(processed) +
-           "\nNumber of asteroids written to file: " + std::to_string(written) +
-           "\nAsteroid catalog \"asteroid.cat\" created.\n";
-}
 
 // The two ways the tool writes its catalogue.
 struct Mode {
@@ -181,9 +180,7 @@ TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const auto& c : cases) {
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", c.database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(c.database);
             RunOptions limited = in_mode(mode);
             limited.file_size_limit = 10000;
             const auto run = run_elkard(dir.path(), {}, limited);
@@ -196,9 +193,7 @@ TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
 }
 
 TEST(FaultInjection, CatalogueThatCannotBeCreated) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     RunOptions no_spare_descriptor;  // room for the standard streams and the database only
     no_spare_descriptor.open_files_limit = 4;
     const auto run = run_elkard(dir.path(), {}, no_spare_descriptor);
@@ -276,10 +271,8 @@ TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const auto& c : cases) {
-            ScratchDir dir;
+            const RunDir dir(testing::sample_database());
             ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-            write_file(dir / "elkard.dat", testing::sample_database());
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
             ASSERT_EQ(::chown((dir / "asteroid.cat").c_str(), OTHER, OTHER), 0);
             ASSERT_EQ(::chmod((dir / "asteroid.cat").c_str(), c.old_mode), 0);
             RunOptions options = in_mode(mode);
@@ -344,40 +337,29 @@ TEST(FaultInjection, SymbolicLinkIsReplacedNotWrittenThrough) {
 
 // --- signals ------------------------------------------------------------------
 
-// Every signal whose default action ends a process, and the two the tool
-// ignores so that their writes fail instead (SIGPIPE, SIGXFSZ).
+// Every signal whose default action ends a process, as the tool lists them
+// (those it ignores, so that their writes fail instead, among them), and of
+// the real-time signals the first two and the last.
 struct SignalCase {
     int number;
-    const char* name;
+    std::string name;
     bool ignored;
 };
 std::vector<SignalCase> ending_signals() {
-    std::vector<SignalCase> signals = {
-        {SIGHUP, "SIGHUP", false},       {SIGINT, "SIGINT", false},
-        {SIGQUIT, "SIGQUIT", false},     {SIGILL, "SIGILL", false},
-        {SIGTRAP, "SIGTRAP", false},     {SIGABRT, "SIGABRT", false},
-        {SIGBUS, "SIGBUS", false},       {SIGFPE, "SIGFPE", false},
-        {SIGUSR1, "SIGUSR1", false},     {SIGSEGV, "SIGSEGV", false},
-        {SIGUSR2, "SIGUSR2", false},     {SIGALRM, "SIGALRM", false},
-        {SIGTERM, "SIGTERM", false},     {SIGXCPU, "SIGXCPU", false},
-        {SIGVTALRM, "SIGVTALRM", false}, {SIGPROF, "SIGPROF", false},
-        {SIGSYS, "SIGSYS", false},       {SIGPIPE, "SIGPIPE", true},
-        {SIGXFSZ, "SIGXFSZ", true},
-#ifdef SIGIO
-        {SIGIO, "SIGIO", false},
-#endif
-#ifdef SIGPWR
-        {SIGPWR, "SIGPWR", false},
-#endif
-#ifdef SIGSTKFLT
-        {SIGSTKFLT, "SIGSTKFLT", false},
-#endif
-    };
+    std::vector<int> numbers(std::begin(platform::ENDING_SIGNALS),
+                             std::end(platform::ENDING_SIGNALS));
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-    signals.push_back({SIGRTMIN, "SIGRTMIN", false});
-    signals.push_back({SIGRTMIN + 1, "SIGRTMIN+1", false});
-    signals.push_back({SIGRTMAX, "SIGRTMAX", false});
+    numbers.insert(numbers.end(), {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX});
 #endif
+    std::vector<SignalCase> signals;
+    for (const int number : numbers) {
+        const char* description = ::strsignal(number);
+        signals.push_back({number,
+                           std::to_string(number) + " (" +
+                               (description != nullptr ? description : "?") + ")",
+                           std::ranges::find(platform::IGNORED_SIGNALS, number) !=
+                               std::end(platform::IGNORED_SIGNALS)});
+    }
     return signals;
 }
 
@@ -441,11 +423,9 @@ void every_signal_at_every_moment(const Mode& mode) {
         for (const bool before : {true, false}) {
             for (const char* moment : before ? std::span(BEFORE_COMMIT) : std::span(FROM_COMMIT_ON)) {
                 if (wrapped && fault && std::string_view(moment) != "data_written") continue;
-                ScratchDir dir;
-                write_file(dir / "elkard.dat", database);
-                write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+                const RunDir dir(database);
                 const StoppedRun run = signal_at(dir, in_mode(mode), moment, signal.number);
-                const std::string where = std::string(signal.name) + " at " + moment;
+                const std::string where = signal.name + " at " + moment;
                 ASSERT_TRUE(run.stopped) << where << ": " << run.result.output;
                 if (before && !signal.ignored) {
                     EXPECT_TRUE(ended_by(run.term_signal, signal.number))
@@ -485,9 +465,7 @@ TEST(FaultInjection, KillAtEveryMoment) {
                                    "replacement_named", "commit_ends"}) {
             const bool named_only_now = std::string_view(moment) == "replacement_named";
             if (named_only_now && mode.refuse_anonymous_files) continue;  // no such moment
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
             const StoppedRun run = signal_at(dir, in_mode(mode), moment, SIGKILL);
             const std::string where = std::string(moment) + ", " + mode.name;
             ASSERT_TRUE(run.stopped) << where;
@@ -524,9 +502,7 @@ TEST(FaultInjection, CleanUpLeavesLiveRunsAndOtherFilesAlone) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const char* moment : BEFORE_COMMIT) {
             const std::string where = std::string(moment) + ", " + mode.name;
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
             for (const std::string& name : kept) {
                 if (name.ends_with("LINK01")) {
                     fs::create_symlink("asteroid.cat.backup", dir / name);
@@ -619,9 +595,7 @@ TEST(FaultInjection, CrashOnAStackOverflow) {
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper has the stack";
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", testing::sample_database());
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(testing::sample_database());
         RunOptions options = in_mode(mode);
         options.stack_limit = 48 * 1024;
         int term_signal = 0;
@@ -681,10 +655,8 @@ TEST(FaultInjection, DatabaseChangedDuringTheRun) {
         {"replaced under its name, same size and time", "data_written", {}, changed, How::replace},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
+        const RunDir dir(database);
         const fs::path path = dir / "elkard.dat";
-        write_file(path, database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
         // An old time, so that a change made in the same clock tick still shows.
         const auto old_time = fs::last_write_time(path) - std::chrono::hours(24 * 365);
         fs::last_write_time(path, old_time);
@@ -725,9 +697,7 @@ TEST(FaultInjection, ConsoleThatCannotBeWritten) {
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
     for (const testing::Console console : {testing::Console::full_device, testing::Console::closed_pipe}) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(database);
         RunOptions options;
         options.console = console;
         int term_signal = 0;
@@ -756,9 +726,7 @@ TEST(FaultInjection, NotEnoughMemoryAtEveryLimit) {
     const std::string database = testing::sample_database();
     enum class Outcome { not_started, short_of_memory, completed };
     const auto run_with = [&](long limit) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(database);
         RunOptions options;
         options.address_space_limit = limit;
         int term_signal = 0;
@@ -817,9 +785,8 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
     for (const bool private_catalogue : {false, true}) {
         for (const Mode& mode : MODES) {
             if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-            ScratchDir dir, log_dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
+            const ScratchDir log_dir;
             if (private_catalogue) ::chmod((dir / "asteroid.cat").c_str(), 0600);
             RunOptions options = in_mode(mode);
             const std::string log = (log_dir / "calls").string();

@@ -8,10 +8,8 @@
 // behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -23,14 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::catalogue_of;
+using testing::NOTICES;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
+using testing::RunDir;
 using testing::ScratchDir;
+using testing::UNTOUCHED;
 using testing::write_file;
-
-const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
-const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
 
 // A file opened by this process the way a program opens one it does not want
 // changed under it (readers welcome, no writing, no deleting), or one that it
@@ -53,9 +51,7 @@ private:
 };
 
 TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     {
         const HeldOpen chart(dir / "asteroid.cat");
         ASSERT_TRUE(chart.held());
@@ -74,9 +70,7 @@ TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
 // A database that another program is writing is not read; one that the tool
 // is reading cannot be written.
 TEST(FaultInjection, DatabaseHeldOpenForWriting) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     {
         const HeldOpen writer(dir / "elkard.dat", true);
         ASSERT_TRUE(writer.held());
@@ -117,20 +111,22 @@ constexpr MomentCase MOMENTS[] = {{"replacement_created", false, false},
 constexpr int MOMENT_DATABASE_COPIES = 20;
 
 // Windows removes the temporary file when it closes the handles of the ended
-// process; Wine does so a moment after the process counts as ended.
+// process; Wine does so a moment after the process counts as ended. Waits
+// for the directory's changes until it holds only what a run leaves (the
+// bound on one wait only keeps a fault from hanging the test).
 std::vector<std::string> entries_once_settled(const ScratchDir& dir) {
-    for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const HANDLE change = ::FindFirstChangeNotificationW(dir.path().wstring().c_str(), FALSE,
+                                                         FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) return dir.entries();
+    while (dir.entries() != UNTOUCHED && ::WaitForSingleObject(change, 60000) == WAIT_OBJECT_0 &&
+           ::FindNextChangeNotification(change)) {
     }
+    ::FindCloseChangeNotification(change);
     return dir.entries();
 }
 
-// Starts the stopping copy of the tool on database, with an earlier catalogue
-// beside it, to stop at moment.
-testing::RunningTool start_to_stop(const ScratchDir& dir, const std::string& database,
-                                   const char* moment, bool own_console) {
-    write_file(dir / "elkard.dat", database);
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+// Starts the stopping copy of the tool in dir, to stop at moment.
+testing::RunningTool start_to_stop(const RunDir& dir, const char* moment, bool own_console) {
     testing::RunOptions options;
     options.own_console = own_console;
     options.stop_at = moment;
@@ -143,8 +139,8 @@ TEST(FaultInjection, ControlCAtEveryMoment) {
     const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
-        ScratchDir dir;
-        testing::RunningTool tool = start_to_stop(dir, database, c.moment, true);
+        const RunDir dir(database);
+        testing::RunningTool tool = start_to_stop(dir, c.moment, true);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::interrupt(tool);
         // Before the commit the Ctrl-C ends the run while it waits here; from
@@ -170,8 +166,8 @@ TEST(FaultInjection, ForcedEndAtEveryMoment) {
     const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
-        ScratchDir dir;
-        testing::RunningTool tool = start_to_stop(dir, database, c.moment, false);
+        const RunDir dir(database);
+        testing::RunningTool tool = start_to_stop(dir, c.moment, false);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::kill_outright(tool);
         const auto run = testing::finish_elkard(tool);
@@ -183,9 +179,7 @@ TEST(FaultInjection, ForcedEndAtEveryMoment) {
 }
 
 TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     const std::wstring catalogue = (dir / "asteroid.cat").wstring();
     ASSERT_TRUE(::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_READONLY));
 
