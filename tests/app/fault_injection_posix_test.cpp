@@ -27,12 +27,14 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
@@ -320,6 +322,141 @@ TEST(FaultInjection, PermissionsThatCannotBeSetFailNothing) {
             if (!earlier) {
                 EXPECT_EQ(mode_of(dir / "asteroid.cat"), 0644u) << mode.name;
             }
+        }
+    }
+}
+
+// The standard output of a shell command; throws when it fails.
+std::string output_of(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed:\n" + output);
+    return output;
+}
+
+// A file's access ACL as getfacl shows it, one entry a line, users and
+// groups by number.
+std::string acl_of(const fs::path& path) {
+    std::string entries =
+        output_of("getfacl --omit-header --numeric --no-effective '" + path.string() + "'");
+    while (entries.ends_with('\n')) entries.pop_back();
+    return entries;
+}
+
+// The value of an extended attribute, or "-" when the file has none of that
+// name.
+std::string attribute_of(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "-" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// An earlier catalogue with an ACL and an attribute of the user's: the new
+// one has both (set with setfacl, read back with getfacl), so that the
+// group's bits, which under an ACL are its mask, open it to no group and no
+// user it was closed to. Where the ACL cannot be set, the group's bits are
+// the ACL's for the owning group; where the group cannot be kept (a user's
+// run), the owning group's entry gets the others' permissions. A catalogue
+// without an ACL does not get one from the directory's default.
+TEST(FaultInjection, NewCatalogueKeepsTheAccessListAndAttributes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    ASSERT_EQ(std::system("setfacl --version > /dev/null 2>&1 && getfacl --version > /dev/null 2>&1"),
+              0)
+        << "setfacl and getfacl (Debian's acl) are not installed";
+    constexpr uid_t OTHER = 4321;
+    constexpr uid_t NOBODY = 65534;
+    constexpr gid_t USERS = 100;
+    const struct {
+        const char* what;
+        int run_as;                // -1: root
+        bool refuse_attributes;    // as a file system without ACLs or attributes
+        bool directory_default;    // the directory's default ACL lets nobody read and write
+        mode_t old_mode;
+        const char* old_acl;       // setfacl -m entries; "": none
+        const char* expected_acl;  // getfacl's entries
+        mode_t expected_mode;
+        bool attribute_kept;
+    } cases[] = {
+        {"root keeps the ACL", -1, false, false, 0600, "u:nobody:r",
+         "user::rw-\nuser:65534:r--\ngroup::---\nmask::r--\nother::---", 0640, true},
+        {"root, no ACLs: the group's bits its entry's, not the mask", -1, true, false, 0600,
+         "u:nobody:r", "user::rw-\ngroup::---\nother::---", 0600, false},
+        {"a user keeps the ACL, the group's entry as others", static_cast<int>(NOBODY), false,
+         false, 0640, "u:nobody:r", "user::rw-\nuser:65534:r--\ngroup::---\nmask::r--\nother::---",
+         0640, true},
+        {"a user, no ACLs: the group as others", static_cast<int>(NOBODY), true, false, 0640,
+         "u:nobody:r", "user::rw-\ngroup::---\nother::---", 0600, false},
+        {"no ACL, none from the directory's default", -1, false, true, 0640, "",
+         "user::rw-\ngroup::r--\nother::---", 0640, true},
+    };
+    // A copy of the tool that the other user can reach wherever the build is.
+    ScratchDir bin;
+    fs::copy_file(testing::built_tool(), bin / "elkard");
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + ", " + mode.name;
+            const RunDir dir(testing::sample_database());
+            const fs::path old = dir / "asteroid.cat";
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+            ASSERT_EQ(::chown(old.c_str(), c.run_as < 0 ? 0 : OTHER, USERS), 0);
+            ASSERT_EQ(::chmod(old.c_str(), c.old_mode), 0);
+            if (*c.old_acl != '\0') {
+                output_of(std::string("setfacl -m ") + c.old_acl + " '" + old.string() + "'");
+            }
+            if (::setxattr(old.c_str(), "user.origin", "chart", 5, 0) != 0) {
+                GTEST_SKIP() << "the scratch directory's file system keeps no attributes";
+            }
+            if (c.directory_default) {
+                output_of("setfacl -d -m u:nobody:rw '" + dir.path().string() + "'");
+            }
+            RunOptions options = in_mode(mode);
+            options.refuse_extended_attributes = c.refuse_attributes;
+            options.user = c.run_as;
+            options.group = c.run_as;
+            options.program = bin / "elkard";
+            const auto run = run_elkard(dir.path(), {"-n", "2"}, options);
+            ASSERT_EQ(run.exit_status, 0) << where << ": " << run.output;
+            EXPECT_EQ(acl_of(old), c.expected_acl) << where;
+            EXPECT_EQ(mode_of(old), c.expected_mode) << std::oct << where;
+            EXPECT_EQ(attribute_of(old, "user.origin"), c.attribute_kept ? "chart" : "-") << where;
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
+        }
+    }
+}
+
+// A file of a temporary name that has another name too is the user's, and
+// so is one that was the earlier catalogue's second name: the clean-up
+// leaves both alone.
+TEST(FaultInjection, HardLinksAreNotLeftovers) {
+    const std::string database = testing::sample_database();
+    const struct {
+        const char* what;
+        const char* linked;  // the file the link names
+    } cases[] = {
+        {"a link to the earlier catalogue", "asteroid.cat"},
+        {"a link to another file", "asteroid.cat.backup"},
+    };
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + ", " + mode.name;
+            const RunDir dir(database);
+            write_file(dir / "asteroid.cat.backup", OLD_CATALOGUE);
+            fs::create_hard_link(dir / c.linked, dir / "asteroid.cat.tmp-HARDLK");
+            const auto run = run_elkard(dir.path(), {}, in_mode(mode));
+            EXPECT_EQ(run.exit_status, 0) << where << ": " << run.output;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database)) << where;
+            EXPECT_EQ(read_file(dir / "asteroid.cat.tmp-HARDLK"), OLD_CATALOGUE) << where;
+            EXPECT_EQ(dir.entries(),
+                      (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                "asteroid.cat.tmp-HARDLK", "elkard.dat"}))
+                << where;
         }
     }
 }
