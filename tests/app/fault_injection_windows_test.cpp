@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -190,6 +192,76 @@ TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
     EXPECT_EQ(dir.entries(), UNTOUCHED);
     EXPECT_NE(::GetFileAttributesW(catalogue.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     ::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be cleaned up
+}
+
+// A file's access rights (its discretionary ACL) in the system's text form,
+// or "" when they cannot be read.
+std::string access_of(const fs::path& path) {
+    const HANDLE file = ::CreateFileW(path.wstring().c_str(), READ_CONTROL,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    alignas(8) unsigned char descriptor[64 * 1024];
+    DWORD needed = 0;
+    char* text = nullptr;
+    std::string access;
+    if (::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor,
+                                  &needed) &&
+        ::ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        access = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(file);
+    return access;
+}
+
+// An earlier catalogue's access rights and its hidden mark go to the new
+// one; a first catalogue gets the folder's default access.
+TEST(FaultInjection, NewCatalogueKeepsTheAccessRightsAndAttributes) {
+    // Protected from the folder's: the owner, the system and the
+    // administrators may do anything, the users of the machine only read.
+    const char* const PRIVATE = "D:P(A;;FA;;;OW)(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
+    const RunDir first(testing::sample_database());
+    ::DeleteFileW((first / "asteroid.cat").wstring().c_str());
+    ASSERT_EQ(run_elkard(first.path(), {"-n", "2"}).exit_status, 0);
+    const std::string folder_default = access_of(first / "asteroid.cat");
+
+    const RunDir dir(testing::sample_database());
+    const fs::path old = dir / "asteroid.cat";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(PRIVATE, SDDL_REVISION_1,
+                                                                       &wanted, nullptr));
+    const BOOL set = ::SetFileSecurityW(old.wstring().c_str(), DACL_SECURITY_INFORMATION, wanted);
+    ::LocalFree(wanted);
+    ASSERT_TRUE(set);
+    const std::string before = access_of(old);
+    ASSERT_NE(before, folder_default) << "the access rights set did not hold";
+    ASSERT_TRUE(::SetFileAttributesW(old.wstring().c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    const auto run = run_elkard(dir.path(), {"-n", "2"});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(access_of(old), before) << folder_default;
+    EXPECT_NE(::GetFileAttributesW(old.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
+}
+
+// A file of a temporary name that has another name too is the user's, and
+// so is one that was the earlier catalogue's second name: the clean-up
+// leaves both alone.
+TEST(FaultInjection, HardLinksAreNotLeftovers) {
+    const std::string database = testing::sample_database();
+    for (const char* linked : {"asteroid.cat", "asteroid.cat.backup"}) {
+        const RunDir dir(database);
+        write_file(dir / "asteroid.cat.backup", OLD_CATALOGUE);
+        fs::create_hard_link(dir / linked, dir / "asteroid.cat.tmp-HARDLK");
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 0) << linked << ": " << run.output;
+        EXPECT_EQ(read_file(dir / "asteroid.cat.tmp-HARDLK"), OLD_CATALOGUE) << linked;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                           "asteroid.cat.tmp-HARDLK", "elkard.dat"}))
+            << linked;
+    }
 }
 
 // A temporary file that a forced end in the instant before its mark left
