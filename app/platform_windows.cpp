@@ -298,6 +298,8 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
         return false;
     }
     keep_access_and_attributes(file, to);
+    // The file the move is to replace, which the clean-up leaves alone.
+    replacement.replaced = stamp_of_path(target);
     // The data on the disk before the file can take the catalogue's place;
     // a write the cache accepted can still fail here (a full disk on a
     // network share, a failing disk).
@@ -308,7 +310,6 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
         stage = Stage::open;
         return false;
     }
-    replacement.replaced = stamp_of_path(target);
     // Write-through: the move is on the disk when it returns.
     const bool moved =
         ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
