@@ -44,7 +44,7 @@ bool CatalogueFile::commit() noexcept {
         failed_ = true;
         return false;
     }
-    platform::remove_abandoned_replacements(path_);
+    platform::remove_abandoned_replacements(path_, replacement_.replaced);
     return true;
 }
 

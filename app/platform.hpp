@@ -3,9 +3,10 @@
 // new file that replaces the old one in one step and survives a power cut
 // once it has, and the end of a run interrupted from outside.
 //
-// Implemented once for POSIX systems (platform_posix.cpp) and once for
-// Windows (platform_windows.cpp); the build picks one. Nothing outside those
-// two files includes a system header or tests which system it is on.
+// Implemented once for POSIX systems (platform_posix.cpp, with the list of
+// signals it handles in platform_signals_posix.hpp, which the tests share)
+// and once for Windows (platform_windows.cpp); the build picks one. Nothing
+// else includes a system header or tests which system it is on.
 #pragma once
 
 #include <cstddef>
@@ -89,6 +90,9 @@ struct Replacement {
     // Bytes written, and how many of them have been handed to the disk.
     std::uint64_t written = 0;
     std::uint64_t flushed = 0;
+    // After the commit: the file it replaced (regular false when none), for
+    // remove_abandoned_replacements.
+    FileStamp replaced;
 };
 
 // Creates a new, empty file in the target's directory, for writing.
@@ -132,13 +136,19 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
 //   3. POSIX: a target that is a regular file (or a symbolic link to one)
 //      hands its permission bits to the new file, and its owner and group
 //      where the process may set them; where the group cannot be kept, the
-//      group gets no more than others. Without a target the new file has the
+//      group gets no more than others. Linux: its extended attributes go
+//      too, its ACL among them (adjusted where the group is another); where
+//      the ACL cannot be set, the group's bits are those the ACL granted the
+//      owning group, not its mask. Without a target the new file has the
 //      permissions of any newly created file (0666 less the umask). Setting
 //      them is best effort: a file system that refuses it (many FUSE and
-//      network mounts) does not fail the commit.
-//   4. Windows: the new file gets the directory's default access. A target
-//      that is read-only, or held open by a program that does not share it
-//      for deletion, is not replaced.
+//      network mounts) does not fail the commit. No user or group gets
+//      access to the new file that the target denied it.
+//   4. Windows: a target hands its access rights (its discretionary ACL)
+//      and its hidden, system and not-indexed attributes to the new file,
+//      best effort; without a target the new file gets the directory's
+//      default access. A target that is read-only, or held open by a program
+//      that does not share it for deletion, is not replaced.
 //   5. Allocates no memory.
 bool commit_replacement(Replacement& replacement, const char* target) noexcept;
 
@@ -146,13 +156,17 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept;
 // or a crash of the system left behind: the files of target's temporary
 // names (see app/temporary_name.hpp) in its directory that no live process
 // holds. Best effort; called after a successful commit.
+//   replaced: the file the commit replaced (Replacement::replaced)
 // Notes:
-//   1. POSIX: a file is removed only when it belongs to this user, its lock
+//   1. A file that has another name as well (a hard link), or is the file
+//      just replaced (which had target's name too until the commit), is
+//      never a leftover: it is the user's.
+//   2. POSIX: a file is removed only when it belongs to this user, its lock
 //      (see create_replacement) can be taken at once, and its name still
 //      names it once the lock is held. Where the file system has no locks,
 //      nothing is removed.
-//   2. Windows: a file is removed only when no process has it open.
-void remove_abandoned_replacements(const char* target) noexcept;
+//   3. Windows: a file is removed only when no process has it open.
+void remove_abandoned_replacements(const char* target, const FileStamp& replaced) noexcept;
 
 // For a caller that goes on after a successful commit (the tool itself ends
 // its process instead): the interruptions held since the commit's start are

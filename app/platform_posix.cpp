@@ -28,14 +28,21 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include "app/platform_moments.hpp"
+#include "app/platform_signals_posix.hpp"
+#include "app/posix_acl.hpp"
 #include "app/temporary_name.hpp"
 
 namespace elkard::platform {
@@ -50,30 +57,8 @@ constexpr std::uint64_t WRITE_BACK_STEP = 4u << 20;
 
 // --- removing a named replacement when a signal ends the run ----------------
 
-// The signals whose default action ends the process (those the process
-// ignores when a handler would be installed stay ignored). The real-time
-// signals are added at run time.
-constexpr int ENDING_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
+// The ending signals with the real-time ones added (those the process
+// ignores when a handler would be installed stay ignored).
 sigset_t ending_signals() noexcept {
     sigset_t set;
     sigemptyset(&set);
@@ -172,6 +157,11 @@ constexpr int NAME_ATTEMPTS = 100;
 
 bool same_file(const struct stat& a, const struct stat& b) noexcept {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool is_replaced(const struct stat& file, const FileStamp& replaced) noexcept {
+    return replaced.regular && static_cast<std::uint64_t>(file.st_dev) == replaced.device &&
+           static_cast<std::uint64_t>(file.st_ino) == replaced.identity;
 }
 
 // --- locks ----------------------------------------------------------------------
@@ -282,33 +272,128 @@ int create_named(const char* target, PathBuffer& name) noexcept {
 
 // --- what the new catalogue keeps of the old one -----------------------------------
 
+#ifdef __linux__
+// The extended attribute that holds a file's access ACL (app/posix_acl.hpp).
+constexpr char ACCESS_ACL[] = "system.posix_acl_access";
+constexpr std::string_view SYSTEM_ATTRIBUTE = "system.";
+
+// Room for the old target's extended attributes: the most Linux allows for
+// a file's list of names and for one value. Static, so that the commit
+// allocates nothing and needs little stack.
+constexpr std::size_t ATTRIBUTE_ROOM = 64 * 1024;
+char attribute_names[ATTRIBUTE_ROOM];
+unsigned char attribute_value[ATTRIBUTE_ROOM];
+unsigned char old_acl[ATTRIBUTE_ROOM];
+#endif
+
+// What the new file takes from the old target, read once.
+struct OldTarget {
+    struct stat info {};
+    // Its access ACL, in old_acl: its size, or -1 without one.
+    long acl_size = -1;
+    // Known to have no ACL on a file system that keeps them.
+    bool without_acl = false;
+};
+
+// The old target, when it is a regular file (or a symbolic link to one).
+bool read_old_target(const char* target, OldTarget& old) noexcept {
+    if (::stat(target, &old.info) != 0 || !S_ISREG(old.info.st_mode)) return false;
+#ifdef __linux__
+    const ssize_t size = ::getxattr(target, ACCESS_ACL, old_acl, sizeof old_acl);
+    old.acl_size = size >= 0 ? static_cast<long>(size) : -1;
+    old.without_acl = size < 0 && errno == ENODATA;
+#endif
+    return true;
+}
+
+// How the new file stands to the old target once its owner has been set.
+struct Kept {
+    bool changed = false;  // anything set (which a sync of the data alone does not cover)
+    bool owner = false;    // the new file's owner is the old one's
+    bool group = false;    // and its group
+};
+
 // The old target's permission bits, and its owner and group where this
 // process may set them; where the group stays another, the group gets the
-// others' bits, so that no group gains access it did not have. Returns
-// whether it changed anything (which a sync of the data alone does not
-// cover).
-bool keep_permissions(int fd, const char* target) noexcept {
-    struct stat old {};
+// others' bits, so that no group gains access it did not have. Under an ACL
+// a file's group bits are its mask, which may grant named users and groups
+// more than the owning group has: the bits set here give the group what the
+// ACL grants the owning group, so that they stand on their own where the ACL
+// cannot be copied (keep_attributes).
+Kept keep_permissions(int fd, const OldTarget& old) noexcept {
+    Kept kept;
     struct stat now {};
-    if (::stat(target, &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &now) != 0) return false;
-    bool changed = false;
-    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        changed =
-            ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
-            (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
-        if (::fstat(fd, &now) != 0) return changed;
+    if (::fstat(fd, &now) != 0) return kept;
+    const struct stat& before = old.info;
+    if (now.st_uid != before.st_uid || now.st_gid != before.st_gid) {
+        kept.changed = ::fchown(fd, before.st_uid, before.st_gid) == 0 ||
+                       (now.st_gid != before.st_gid &&
+                        ::fchown(fd, static_cast<uid_t>(-1), before.st_gid) == 0);
+        if (::fstat(fd, &now) != 0) return kept;
     }
-    mode_t mode = old.st_mode & 0777;
-    if (now.st_gid != old.st_gid) mode = static_cast<mode_t>((mode & 0707) | ((mode & 07) << 3));
-    if ((now.st_mode & 0777) != mode && ::fchmod(fd, mode) == 0) changed = true;
+    kept.owner = now.st_uid == before.st_uid;
+    kept.group = now.st_gid == before.st_gid;
+    mode_t mode = before.st_mode & 0777;
+    if (old.acl_size >= 0) {
+        const int group = owning_group_permissions(
+            std::span(old_acl, static_cast<std::size_t>(old.acl_size)));
+        if (group >= 0) mode = static_cast<mode_t>((mode & 0707) | (static_cast<mode_t>(group) << 3));
+    }
+    if (!kept.group) mode = static_cast<mode_t>((mode & 0707) | ((mode & 07) << 3));
+    if ((now.st_mode & 0777) != mode && ::fchmod(fd, mode) == 0) kept.changed = true;
+    return kept;
+}
+
+// The old target's extended attributes, its ACL among them, handed to the
+// new file; best effort, like the permissions (a file system without them
+// refuses). The ACL names the owning group by its role: where the group is
+// another, that entry gets the others' permissions. The system's other
+// attributes ("system.*": the ACLs of network file systems, say) do the
+// same and cannot be adjusted here: they go only where owner and group are
+// the old ones. A new file that took an ACL from its directory's default
+// loses it where the old target had none, so that nobody gains access
+// through it. Returns whether anything was set.
+bool keep_attributes(int fd, const char* target, const OldTarget& old, const Kept& kept) noexcept {
+#ifdef __linux__
+    bool changed = false;
+    if (old.acl_size >= 0) {
+        const std::span acl(old_acl, static_cast<std::size_t>(old.acl_size));
+        if ((kept.group || give_owning_group_others_permissions(acl)) &&
+            ::fsetxattr(fd, ACCESS_ACL, acl.data(), acl.size(), 0) == 0) {
+            changed = true;
+        }
+    } else if (old.without_acl && ::fgetxattr(fd, ACCESS_ACL, nullptr, 0) >= 0 &&
+               ::fremovexattr(fd, ACCESS_ACL) == 0) {
+        changed = true;  // asked first: removing an ACL the file lacks can succeed
+    }
+    const ssize_t listed = ::listxattr(target, attribute_names, sizeof attribute_names);
+    if (listed <= 0 || attribute_names[listed - 1] != '\0') return changed;
+    for (const char* name = attribute_names; name < attribute_names + listed;
+         name += std::strlen(name) + 1) {
+        if (std::strcmp(name, ACCESS_ACL) == 0 ||
+            (std::string_view(name).starts_with(SYSTEM_ATTRIBUTE) && !(kept.owner && kept.group))) {
+            continue;
+        }
+        const ssize_t size = ::getxattr(target, name, attribute_value, sizeof attribute_value);
+        if (size >= 0 &&
+            ::fsetxattr(fd, name, attribute_value, static_cast<std::size_t>(size), 0) == 0) {
+            changed = true;
+        }
+    }
     return changed;
+#else
+    (void)fd;
+    (void)target;
+    (void)old;
+    (void)kept;
+    return false;
+#endif
 }
 
 }  // namespace
 
 void prepare_process() noexcept {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal_number : IGNORED_SIGNALS) std::signal(signal_number, SIG_IGN);
 }
 
 // --- reading ------------------------------------------------------------------
@@ -430,7 +515,12 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (replacement.file == NO_FILE) return false;
     const int fd = descriptor(replacement.file);
     const bool anonymous = replacement.path[0] == '\0';
-    const bool permissions_changed = keep_permissions(fd, target);
+    bool permissions_changed = false;
+    OldTarget old;
+    if (read_old_target(target, old)) {
+        const Kept kept = keep_permissions(fd, old);
+        permissions_changed = keep_attributes(fd, target, old, kept) || kept.changed;
+    }
     // The data on the disk before the file can take the target's place:
     // otherwise a power cut soon after the rename can leave an empty file.
     // Permissions set here go with it, so that a private catalogue is never
@@ -443,6 +533,9 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     ::sigprocmask(SIG_BLOCK, &all, &previous);
     reached(Moment::commit_begins);
 
+    // The file the rename is to replace, which the clean-up leaves alone.
+    struct stat replaced {};
+    if (::lstat(target, &replaced) == 0) replacement.replaced = stamp_from(replaced);
     // Only SIGKILL can end the process from here to the rename; for a file
     // without a name it would leave the name given here, which a later run
     // removes (remove_abandoned_replacements).
@@ -484,7 +577,7 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     return true;
 }
 
-void remove_abandoned_replacements(const char* target) noexcept {
+void remove_abandoned_replacements(const char* target, const FileStamp& replaced) noexcept {
     PathBuffer directory_path;
     if (!directory_of(target, directory_path)) return;
     DIR* directory = ::opendir(directory_path);
@@ -498,6 +591,8 @@ void remove_abandoned_replacements(const char* target) noexcept {
         const int fd =
             ::openat(directory_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
+        // A file of another name too is the user's (and so is the file just
+        // replaced, which had the target's name as well until a moment ago).
         // A live run holds its file's lock from creation on; one that cannot
         // be taken at once is in use, or the file system has no locks. Once
         // it is held, the name must still name the file: another cleaning run
@@ -505,6 +600,7 @@ void remove_abandoned_replacements(const char* target) noexcept {
         struct stat held {};
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
+            held.st_nlink == 1 && !is_replaced(held, replaced) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(directory_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             same_file(held, named)) {

@@ -110,6 +110,48 @@ std::size_t directory_length(const char* target) noexcept {
     return length;
 }
 
+// --- what the new catalogue keeps of the old one ---------------------------------
+
+// Room for the old catalogue's security descriptor: the largest ACL (64 KiB)
+// and the rest of the descriptor. Static, so that the commit allocates
+// nothing.
+alignas(8) unsigned char old_security[64 * 1024 + 1024];
+
+// The attributes the new file takes from the old one. Read-only is not
+// among them (a read-only catalogue is not replaced), nor archive, which
+// says that a file has changed since it was backed up, as the new one has.
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The old catalogue's access rights (its discretionary ACL as it is, with
+// its inherited entries and whether it inherits at all) and its kept
+// attributes, handed to the new file; best effort. Its owner stays whoever
+// runs the tool, as for any new file.
+void keep_access_and_attributes(HANDLE file, const wchar_t* target) noexcept {
+    const HANDLE old = ::CreateFileW(target, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return;
+    DWORD needed = 0;
+    if (::GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, old_security,
+                                  sizeof old_security, &needed)) {
+        ::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, old_security);
+    }
+    FILE_BASIC_INFO before{};
+    FILE_BASIC_INFO now{};
+    if (::GetFileInformationByHandleEx(old, FileBasicInfo, &before, sizeof before) &&
+        ::GetFileInformationByHandleEx(file, FileBasicInfo, &now, sizeof now)) {
+        const DWORD attributes =
+            (now.FileAttributes & ~KEPT_ATTRIBUTES) | (before.FileAttributes & KEPT_ATTRIBUTES);
+        if (attributes != now.FileAttributes) {
+            FILE_BASIC_INFO change{};  // times of 0 stay as they are
+            change.FileAttributes = attributes;
+            ::SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change);
+        }
+    }
+    ::CloseHandle(old);
+}
+
 }  // namespace
 
 void prepare_process() noexcept {}
@@ -202,8 +244,11 @@ bool create_replacement(const char* target, Replacement& replacement) noexcept {
         }
         // Shared for deletion so that the commit can move it while it is open.
         stage = Stage::in_flux;
-        const HANDLE file = ::CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // WRITE_DAC, which its creator always has, for the access rights the
+        // commit hands on.
+        const HANDLE file =
+            ::CreateFileW(name, GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             stage = Stage::open;
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -252,6 +297,9 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return false;
     }
+    keep_access_and_attributes(file, to);
+    // The file the move is to replace, which the clean-up leaves alone.
+    replacement.replaced = stamp_of_path(target);
     // The data on the disk before the file can take the catalogue's place;
     // a write the cache accepted can still fail here (a full disk on a
     // network share, a failing disk).
@@ -280,7 +328,7 @@ bool commit_replacement(Replacement& replacement, const char* target) noexcept {
     return true;
 }
 
-void remove_abandoned_replacements(const char* target) noexcept {
+void remove_abandoned_replacements(const char* target, const FileStamp& replaced) noexcept {
     // The names to look at: target's temporary names with any six
     // characters; is_temporary_name has the last word.
     char pattern[REPLACEMENT_PATH_CAPACITY];
@@ -305,9 +353,17 @@ void remove_abandoned_replacements(const char* target) noexcept {
         std::memcpy(pattern + prefix, entry, std::strlen(entry) + 1);
         // Opened for deletion and shared with nobody: this succeeds only
         // when no process has the file open, so a live run's is never taken.
-        const HANDLE file = open_existing(pattern, DELETE, 0);
+        // A file of another name too is the user's, and so is the file just
+        // replaced, which had the catalogue's name as well until a moment ago.
+        const HANDLE file = open_existing(pattern, DELETE | FILE_READ_ATTRIBUTES, 0);
         if (file == INVALID_HANDLE_VALUE) continue;
-        mark_for_deletion(file, true);
+        BY_HANDLE_FILE_INFORMATION info{};
+        const FileStamp stamp = stamp_of(file_of(file));
+        if (::GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+            !(replaced.regular && stamp.regular && stamp.device == replaced.device &&
+              stamp.identity == replaced.identity)) {
+            mark_for_deletion(file, true);
+        }
         ::CloseHandle(file);
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);

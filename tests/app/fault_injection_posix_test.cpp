@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -26,14 +27,18 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
+#include "app/platform_signals_posix.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace elkard {
@@ -42,21 +47,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::catalogue_of;
 using testing::make_record;
+using testing::NOTICES;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
+using testing::RunDir;
 using testing::RunOptions;
 using testing::ScratchDir;
+using testing::summary;
+using testing::UNTOUCHED;
 using testing::write_file;
 
-const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
-const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
-
-std::string summary(int processed, int written) {
-    return "Number of asteroids processed: " + std::to_string(processed) +
-           "\nNumber of asteroids written to file: " + std::to_string(written) +
-           "\nAsteroid catalog \"asteroid.cat\" created.\n";
-}
 
 // The two ways the tool writes its catalogue.
 struct Mode {
@@ -181,9 +182,7 @@ TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const auto& c : cases) {
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", c.database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(c.database);
             RunOptions limited = in_mode(mode);
             limited.file_size_limit = 10000;
             const auto run = run_elkard(dir.path(), {}, limited);
@@ -196,9 +195,7 @@ TEST(FaultInjection, WriteFailuresKeepTheEarlierCatalogue) {
 }
 
 TEST(FaultInjection, CatalogueThatCannotBeCreated) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     RunOptions no_spare_descriptor;  // room for the standard streams and the database only
     no_spare_descriptor.open_files_limit = 4;
     const auto run = run_elkard(dir.path(), {}, no_spare_descriptor);
@@ -276,10 +273,8 @@ TEST(FaultInjection, NewCatalogueKeepsTheOwnerAndGroupWherePossible) {
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const auto& c : cases) {
-            ScratchDir dir;
+            const RunDir dir(testing::sample_database());
             ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-            write_file(dir / "elkard.dat", testing::sample_database());
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
             ASSERT_EQ(::chown((dir / "asteroid.cat").c_str(), OTHER, OTHER), 0);
             ASSERT_EQ(::chmod((dir / "asteroid.cat").c_str(), c.old_mode), 0);
             RunOptions options = in_mode(mode);
@@ -331,6 +326,141 @@ TEST(FaultInjection, PermissionsThatCannotBeSetFailNothing) {
     }
 }
 
+// The standard output of a shell command; throws when it fails.
+std::string output_of(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed:\n" + output);
+    return output;
+}
+
+// A file's access ACL as getfacl shows it, one entry a line, users and
+// groups by number.
+std::string acl_of(const fs::path& path) {
+    std::string entries =
+        output_of("getfacl --omit-header --numeric --no-effective '" + path.string() + "'");
+    while (entries.ends_with('\n')) entries.pop_back();
+    return entries;
+}
+
+// The value of an extended attribute, or "-" when the file has none of that
+// name.
+std::string attribute_of(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "-" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// An earlier catalogue with an ACL and an attribute of the user's: the new
+// one has both (set with setfacl, read back with getfacl), so that the
+// group's bits, which under an ACL are its mask, open it to no group and no
+// user it was closed to. Where the ACL cannot be set, the group's bits are
+// the ACL's for the owning group; where the group cannot be kept (a user's
+// run), the owning group's entry gets the others' permissions. A catalogue
+// without an ACL does not get one from the directory's default.
+TEST(FaultInjection, NewCatalogueKeepsTheAccessListAndAttributes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    ASSERT_EQ(std::system("setfacl --version > /dev/null 2>&1 && getfacl --version > /dev/null 2>&1"),
+              0)
+        << "setfacl and getfacl (Debian's acl) are not installed";
+    constexpr uid_t OTHER = 4321;
+    constexpr uid_t NOBODY = 65534;
+    constexpr gid_t USERS = 100;
+    const struct {
+        const char* what;
+        int run_as;                // -1: root
+        bool refuse_attributes;    // as a file system without ACLs or attributes
+        bool directory_default;    // the directory's default ACL lets nobody read and write
+        mode_t old_mode;
+        const char* old_acl;       // setfacl -m entries; "": none
+        const char* expected_acl;  // getfacl's entries
+        mode_t expected_mode;
+        bool attribute_kept;
+    } cases[] = {
+        {"root keeps the ACL", -1, false, false, 0600, "u:nobody:r",
+         "user::rw-\nuser:65534:r--\ngroup::---\nmask::r--\nother::---", 0640, true},
+        {"root, no ACLs: the group's bits its entry's, not the mask", -1, true, false, 0600,
+         "u:nobody:r", "user::rw-\ngroup::---\nother::---", 0600, false},
+        {"a user keeps the ACL, the group's entry as others", static_cast<int>(NOBODY), false,
+         false, 0640, "u:nobody:r", "user::rw-\nuser:65534:r--\ngroup::---\nmask::r--\nother::---",
+         0640, true},
+        {"a user, no ACLs: the group as others", static_cast<int>(NOBODY), true, false, 0640,
+         "u:nobody:r", "user::rw-\ngroup::---\nother::---", 0600, false},
+        {"no ACL, none from the directory's default", -1, false, true, 0640, "",
+         "user::rw-\ngroup::r--\nother::---", 0640, true},
+    };
+    // A copy of the tool that the other user can reach wherever the build is.
+    ScratchDir bin;
+    fs::copy_file(testing::built_tool(), bin / "elkard");
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + ", " + mode.name;
+            const RunDir dir(testing::sample_database());
+            const fs::path old = dir / "asteroid.cat";
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+            ASSERT_EQ(::chown(old.c_str(), c.run_as < 0 ? 0 : OTHER, USERS), 0);
+            ASSERT_EQ(::chmod(old.c_str(), c.old_mode), 0);
+            if (*c.old_acl != '\0') {
+                output_of(std::string("setfacl -m ") + c.old_acl + " '" + old.string() + "'");
+            }
+            if (::setxattr(old.c_str(), "user.origin", "chart", 5, 0) != 0) {
+                GTEST_SKIP() << "the scratch directory's file system keeps no attributes";
+            }
+            if (c.directory_default) {
+                output_of("setfacl -d -m u:nobody:rw '" + dir.path().string() + "'");
+            }
+            RunOptions options = in_mode(mode);
+            options.refuse_extended_attributes = c.refuse_attributes;
+            options.user = c.run_as;
+            options.group = c.run_as;
+            options.program = bin / "elkard";
+            const auto run = run_elkard(dir.path(), {"-n", "2"}, options);
+            ASSERT_EQ(run.exit_status, 0) << where << ": " << run.output;
+            EXPECT_EQ(acl_of(old), c.expected_acl) << where;
+            EXPECT_EQ(mode_of(old), c.expected_mode) << std::oct << where;
+            EXPECT_EQ(attribute_of(old, "user.origin"), c.attribute_kept ? "chart" : "-") << where;
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
+        }
+    }
+}
+
+// A file of a temporary name that has another name too is the user's, and
+// so is one that was the earlier catalogue's second name: the clean-up
+// leaves both alone.
+TEST(FaultInjection, HardLinksAreNotLeftovers) {
+    const std::string database = testing::sample_database();
+    const struct {
+        const char* what;
+        const char* linked;  // the file the link names
+    } cases[] = {
+        {"a link to the earlier catalogue", "asteroid.cat"},
+        {"a link to another file", "asteroid.cat.backup"},
+    };
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + ", " + mode.name;
+            const RunDir dir(database);
+            write_file(dir / "asteroid.cat.backup", OLD_CATALOGUE);
+            fs::create_hard_link(dir / c.linked, dir / "asteroid.cat.tmp-HARDLK");
+            const auto run = run_elkard(dir.path(), {}, in_mode(mode));
+            EXPECT_EQ(run.exit_status, 0) << where << ": " << run.output;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), catalogue_of(database)) << where;
+            EXPECT_EQ(read_file(dir / "asteroid.cat.tmp-HARDLK"), OLD_CATALOGUE) << where;
+            EXPECT_EQ(dir.entries(),
+                      (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                "asteroid.cat.tmp-HARDLK", "elkard.dat"}))
+                << where;
+        }
+    }
+}
+
 TEST(FaultInjection, SymbolicLinkIsReplacedNotWrittenThrough) {
     ScratchDir dir;
     write_file(dir / "elkard.dat", testing::sample_database());
@@ -344,40 +474,29 @@ TEST(FaultInjection, SymbolicLinkIsReplacedNotWrittenThrough) {
 
 // --- signals ------------------------------------------------------------------
 
-// Every signal whose default action ends a process, and the two the tool
-// ignores so that their writes fail instead (SIGPIPE, SIGXFSZ).
+// Every signal whose default action ends a process, as the tool lists them
+// (those it ignores, so that their writes fail instead, among them), and of
+// the real-time signals the first two and the last.
 struct SignalCase {
     int number;
-    const char* name;
+    std::string name;
     bool ignored;
 };
 std::vector<SignalCase> ending_signals() {
-    std::vector<SignalCase> signals = {
-        {SIGHUP, "SIGHUP", false},       {SIGINT, "SIGINT", false},
-        {SIGQUIT, "SIGQUIT", false},     {SIGILL, "SIGILL", false},
-        {SIGTRAP, "SIGTRAP", false},     {SIGABRT, "SIGABRT", false},
-        {SIGBUS, "SIGBUS", false},       {SIGFPE, "SIGFPE", false},
-        {SIGUSR1, "SIGUSR1", false},     {SIGSEGV, "SIGSEGV", false},
-        {SIGUSR2, "SIGUSR2", false},     {SIGALRM, "SIGALRM", false},
-        {SIGTERM, "SIGTERM", false},     {SIGXCPU, "SIGXCPU", false},
-        {SIGVTALRM, "SIGVTALRM", false}, {SIGPROF, "SIGPROF", false},
-        {SIGSYS, "SIGSYS", false},       {SIGPIPE, "SIGPIPE", true},
-        {SIGXFSZ, "SIGXFSZ", true},
-#ifdef SIGIO
-        {SIGIO, "SIGIO", false},
-#endif
-#ifdef SIGPWR
-        {SIGPWR, "SIGPWR", false},
-#endif
-#ifdef SIGSTKFLT
-        {SIGSTKFLT, "SIGSTKFLT", false},
-#endif
-    };
+    std::vector<int> numbers(std::begin(platform::ENDING_SIGNALS),
+                             std::end(platform::ENDING_SIGNALS));
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-    signals.push_back({SIGRTMIN, "SIGRTMIN", false});
-    signals.push_back({SIGRTMIN + 1, "SIGRTMIN+1", false});
-    signals.push_back({SIGRTMAX, "SIGRTMAX", false});
+    numbers.insert(numbers.end(), {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX});
 #endif
+    std::vector<SignalCase> signals;
+    for (const int number : numbers) {
+        const char* description = ::strsignal(number);
+        signals.push_back({number,
+                           std::to_string(number) + " (" +
+                               (description != nullptr ? description : "?") + ")",
+                           std::ranges::find(platform::IGNORED_SIGNALS, number) !=
+                               std::end(platform::IGNORED_SIGNALS)});
+    }
     return signals;
 }
 
@@ -441,11 +560,9 @@ void every_signal_at_every_moment(const Mode& mode) {
         for (const bool before : {true, false}) {
             for (const char* moment : before ? std::span(BEFORE_COMMIT) : std::span(FROM_COMMIT_ON)) {
                 if (wrapped && fault && std::string_view(moment) != "data_written") continue;
-                ScratchDir dir;
-                write_file(dir / "elkard.dat", database);
-                write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+                const RunDir dir(database);
                 const StoppedRun run = signal_at(dir, in_mode(mode), moment, signal.number);
-                const std::string where = std::string(signal.name) + " at " + moment;
+                const std::string where = signal.name + " at " + moment;
                 ASSERT_TRUE(run.stopped) << where << ": " << run.result.output;
                 if (before && !signal.ignored) {
                     EXPECT_TRUE(ended_by(run.term_signal, signal.number))
@@ -485,9 +602,7 @@ TEST(FaultInjection, KillAtEveryMoment) {
                                    "replacement_named", "commit_ends"}) {
             const bool named_only_now = std::string_view(moment) == "replacement_named";
             if (named_only_now && mode.refuse_anonymous_files) continue;  // no such moment
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
             const StoppedRun run = signal_at(dir, in_mode(mode), moment, SIGKILL);
             const std::string where = std::string(moment) + ", " + mode.name;
             ASSERT_TRUE(run.stopped) << where;
@@ -524,9 +639,7 @@ TEST(FaultInjection, CleanUpLeavesLiveRunsAndOtherFilesAlone) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
         for (const char* moment : BEFORE_COMMIT) {
             const std::string where = std::string(moment) + ", " + mode.name;
-            ScratchDir dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
             for (const std::string& name : kept) {
                 if (name.ends_with("LINK01")) {
                     fs::create_symlink("asteroid.cat.backup", dir / name);
@@ -619,9 +732,7 @@ TEST(FaultInjection, CrashOnAStackOverflow) {
     if (std::getenv("ELKARD_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper has the stack";
     for (const Mode& mode : MODES) {
         if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", testing::sample_database());
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(testing::sample_database());
         RunOptions options = in_mode(mode);
         options.stack_limit = 48 * 1024;
         int term_signal = 0;
@@ -681,10 +792,8 @@ TEST(FaultInjection, DatabaseChangedDuringTheRun) {
         {"replaced under its name, same size and time", "data_written", {}, changed, How::replace},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
+        const RunDir dir(database);
         const fs::path path = dir / "elkard.dat";
-        write_file(path, database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
         // An old time, so that a change made in the same clock tick still shows.
         const auto old_time = fs::last_write_time(path) - std::chrono::hours(24 * 365);
         fs::last_write_time(path, old_time);
@@ -725,9 +834,7 @@ TEST(FaultInjection, ConsoleThatCannotBeWritten) {
     const std::string database = testing::sample_database();
     const std::string complete = catalogue_of(database);
     for (const testing::Console console : {testing::Console::full_device, testing::Console::closed_pipe}) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(database);
         RunOptions options;
         options.console = console;
         int term_signal = 0;
@@ -756,9 +863,7 @@ TEST(FaultInjection, NotEnoughMemoryAtEveryLimit) {
     const std::string database = testing::sample_database();
     enum class Outcome { not_started, short_of_memory, completed };
     const auto run_with = [&](long limit) {
-        ScratchDir dir;
-        write_file(dir / "elkard.dat", database);
-        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const RunDir dir(database);
         RunOptions options;
         options.address_space_limit = limit;
         int term_signal = 0;
@@ -817,9 +922,8 @@ TEST(FaultInjection, CatalogueReachesTheDiskBeforeItIsAnnounced) {
     for (const bool private_catalogue : {false, true}) {
         for (const Mode& mode : MODES) {
             if (mode.refuse_anonymous_files && !named_mode_available()) continue;
-            ScratchDir dir, log_dir;
-            write_file(dir / "elkard.dat", database);
-            write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+            const RunDir dir(database);
+            const ScratchDir log_dir;
             if (private_catalogue) ::chmod((dir / "asteroid.cat").c_str(), 0600);
             RunOptions options = in_mode(mode);
             const std::string log = (log_dir / "calls").string();

@@ -8,13 +8,13 @@
 // behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
+
+#include <sddl.h>
 
 #include "tests/support/test_support.hpp"
 
@@ -23,14 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::catalogue_of;
+using testing::NOTICES;
 using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
+using testing::RunDir;
 using testing::ScratchDir;
+using testing::UNTOUCHED;
 using testing::write_file;
-
-const std::string NOTICES = testing::BANNER + testing::DEFAULT_NOTICES;
-const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
 
 // A file opened by this process the way a program opens one it does not want
 // changed under it (readers welcome, no writing, no deleting), or one that it
@@ -53,9 +53,7 @@ private:
 };
 
 TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     {
         const HeldOpen chart(dir / "asteroid.cat");
         ASSERT_TRUE(chart.held());
@@ -74,9 +72,7 @@ TEST(FaultInjection, CatalogueHeldOpenByAnotherProgram) {
 // A database that another program is writing is not read; one that the tool
 // is reading cannot be written.
 TEST(FaultInjection, DatabaseHeldOpenForWriting) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     {
         const HeldOpen writer(dir / "elkard.dat", true);
         ASSERT_TRUE(writer.held());
@@ -117,20 +113,22 @@ constexpr MomentCase MOMENTS[] = {{"replacement_created", false, false},
 constexpr int MOMENT_DATABASE_COPIES = 20;
 
 // Windows removes the temporary file when it closes the handles of the ended
-// process; Wine does so a moment after the process counts as ended.
+// process; Wine does so a moment after the process counts as ended. Waits
+// for the directory's changes until it holds only what a run leaves (the
+// bound on one wait only keeps a fault from hanging the test).
 std::vector<std::string> entries_once_settled(const ScratchDir& dir) {
-    for (int look = 0; look < 200 && dir.entries() != UNTOUCHED; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const HANDLE change = ::FindFirstChangeNotificationW(dir.path().wstring().c_str(), FALSE,
+                                                         FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) return dir.entries();
+    while (dir.entries() != UNTOUCHED && ::WaitForSingleObject(change, 60000) == WAIT_OBJECT_0 &&
+           ::FindNextChangeNotification(change)) {
     }
+    ::FindCloseChangeNotification(change);
     return dir.entries();
 }
 
-// Starts the stopping copy of the tool on database, with an earlier catalogue
-// beside it, to stop at moment.
-testing::RunningTool start_to_stop(const ScratchDir& dir, const std::string& database,
-                                   const char* moment, bool own_console) {
-    write_file(dir / "elkard.dat", database);
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+// Starts the stopping copy of the tool in dir, to stop at moment.
+testing::RunningTool start_to_stop(const RunDir& dir, const char* moment, bool own_console) {
     testing::RunOptions options;
     options.own_console = own_console;
     options.stop_at = moment;
@@ -143,8 +141,8 @@ TEST(FaultInjection, ControlCAtEveryMoment) {
     const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
-        ScratchDir dir;
-        testing::RunningTool tool = start_to_stop(dir, database, c.moment, true);
+        const RunDir dir(database);
+        testing::RunningTool tool = start_to_stop(dir, c.moment, true);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::interrupt(tool);
         // Before the commit the Ctrl-C ends the run while it waits here; from
@@ -170,8 +168,8 @@ TEST(FaultInjection, ForcedEndAtEveryMoment) {
     const std::string database = testing::sample_database(MOMENT_DATABASE_COPIES);
     const std::string complete = catalogue_of(database);
     for (const MomentCase& c : MOMENTS) {
-        ScratchDir dir;
-        testing::RunningTool tool = start_to_stop(dir, database, c.moment, false);
+        const RunDir dir(database);
+        testing::RunningTool tool = start_to_stop(dir, c.moment, false);
         ASSERT_TRUE(testing::wait_for_moment(tool)) << c.moment;
         testing::kill_outright(tool);
         const auto run = testing::finish_elkard(tool);
@@ -183,9 +181,7 @@ TEST(FaultInjection, ForcedEndAtEveryMoment) {
 }
 
 TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
-    ScratchDir dir;
-    write_file(dir / "elkard.dat", testing::sample_database());
-    write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+    const RunDir dir(testing::sample_database());
     const std::wstring catalogue = (dir / "asteroid.cat").wstring();
     ASSERT_TRUE(::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_READONLY));
 
@@ -196,6 +192,76 @@ TEST(FaultInjection, ReadOnlyCatalogueIsNotReplaced) {
     EXPECT_EQ(dir.entries(), UNTOUCHED);
     EXPECT_NE(::GetFileAttributesW(catalogue.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     ::SetFileAttributesW(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be cleaned up
+}
+
+// A file's access rights (its discretionary ACL) in the system's text form,
+// or "" when they cannot be read.
+std::string access_of(const fs::path& path) {
+    const HANDLE file = ::CreateFileW(path.wstring().c_str(), READ_CONTROL,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    alignas(8) unsigned char descriptor[64 * 1024];
+    DWORD needed = 0;
+    char* text = nullptr;
+    std::string access;
+    if (::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor,
+                                  &needed) &&
+        ::ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        access = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(file);
+    return access;
+}
+
+// An earlier catalogue's access rights and its hidden mark go to the new
+// one; a first catalogue gets the folder's default access.
+TEST(FaultInjection, NewCatalogueKeepsTheAccessRightsAndAttributes) {
+    // Protected from the folder's: the owner, the system and the
+    // administrators may do anything, the users of the machine only read.
+    const char* const PRIVATE = "D:P(A;;FA;;;OW)(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
+    const RunDir first(testing::sample_database());
+    ::DeleteFileW((first / "asteroid.cat").wstring().c_str());
+    ASSERT_EQ(run_elkard(first.path(), {"-n", "2"}).exit_status, 0);
+    const std::string folder_default = access_of(first / "asteroid.cat");
+
+    const RunDir dir(testing::sample_database());
+    const fs::path old = dir / "asteroid.cat";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(PRIVATE, SDDL_REVISION_1,
+                                                                       &wanted, nullptr));
+    const BOOL set = ::SetFileSecurityW(old.wstring().c_str(), DACL_SECURITY_INFORMATION, wanted);
+    ::LocalFree(wanted);
+    ASSERT_TRUE(set);
+    const std::string before = access_of(old);
+    ASSERT_NE(before, folder_default) << "the access rights set did not hold";
+    ASSERT_TRUE(::SetFileAttributesW(old.wstring().c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    const auto run = run_elkard(dir.path(), {"-n", "2"});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(access_of(old), before) << folder_default;
+    EXPECT_NE(::GetFileAttributesW(old.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(dir.entries(), UNTOUCHED);
+}
+
+// A file of a temporary name that has another name too is the user's, and
+// so is one that was the earlier catalogue's second name: the clean-up
+// leaves both alone.
+TEST(FaultInjection, HardLinksAreNotLeftovers) {
+    const std::string database = testing::sample_database();
+    for (const char* linked : {"asteroid.cat", "asteroid.cat.backup"}) {
+        const RunDir dir(database);
+        write_file(dir / "asteroid.cat.backup", OLD_CATALOGUE);
+        fs::create_hard_link(dir / linked, dir / "asteroid.cat.tmp-HARDLK");
+        const auto run = run_elkard(dir.path(), {});
+        EXPECT_EQ(run.exit_status, 0) << linked << ": " << run.output;
+        EXPECT_EQ(read_file(dir / "asteroid.cat.tmp-HARDLK"), OLD_CATALOGUE) << linked;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"asteroid.cat", "asteroid.cat.backup",
+                                                           "asteroid.cat.tmp-HARDLK", "elkard.dat"}))
+            << linked;
+    }
 }
 
 // A temporary file that a forced end in the instant before its mark left

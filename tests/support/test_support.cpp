@@ -45,6 +45,17 @@ std::vector<std::string> ScratchDir::entries() const {
     return names;
 }
 
+RunDir::RunDir(std::string_view database) {
+    write_file(*this / "elkard.dat", database);
+    write_file(*this / "asteroid.cat", OLD_CATALOGUE);
+}
+
+std::string summary(int processed, int written) {
+    return "Number of asteroids processed: " + std::to_string(processed) +
+           "\nNumber of asteroids written to file: " + std::to_string(written) +
+           "\nAsteroid catalog \"asteroid.cat\" created.\n";
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

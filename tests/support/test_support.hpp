@@ -20,6 +20,10 @@ inline const std::string BANNER =
     "ELKARD v1.4\nConvert an ELKARD asteroid database to Tavrin format\n\n";
 inline const std::string DEFAULT_NOTICES =
     "Will process all asteroids\nWill output asteroids independent of elongation\n";
+inline const std::string NOTICES = BANNER + DEFAULT_NOTICES;
+
+// The summary of a run that completes.
+std::string summary(int processed, int written);
 
 // The content of an earlier catalogue, which a failed run must leave as it was.
 inline const std::string OLD_CATALOGUE = "an earlier catalogue\r\n";
@@ -42,6 +46,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A scratch directory set up for a run that is to replace an earlier
+// catalogue: the database as elkard.dat, OLD_CATALOGUE as asteroid.cat.
+class RunDir : public ScratchDir {
+public:
+    explicit RunDir(std::string_view database);
+};
+
+// The entries of a RunDir that a run left as it found them, or in which it
+// replaced only the catalogue: nothing of its own left behind.
+inline const std::vector<std::string> UNTOUCHED{"asteroid.cat", "elkard.dat"};
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view content);

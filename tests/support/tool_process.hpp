@@ -37,8 +37,12 @@ struct RunOptions {
     bool refuse_permission_changes = false;
     // Linux: flock fails with ENOLCK, as on a file system without locks.
     bool refuse_locks = false;
+    // Linux: every call that sets or removes an extended attribute (an ACL
+    // among them) fails with EOPNOTSUPP, as on a file system without them.
+    bool refuse_extended_attributes = false;
     bool refuses_calls() const {
-        return refuse_anonymous_files || refuse_permission_changes || refuse_locks;
+        return refuse_anonymous_files || refuse_permission_changes || refuse_locks ||
+               refuse_extended_attributes;
     }
     // POSIX: the tool runs as this user and group (the test must be root);
     // -1: as the test itself.

@@ -61,6 +61,7 @@ using FilterProgram = std::vector<int>;  // never filled: no seccomp
 //   anonymous:   every openat that asks for O_TMPFILE fails with EOPNOTSUPP
 //   permissions: fchmod, fchown and their relatives fail with ENOSYS
 //   locks:       flock fails with ENOLCK
+//   attributes:  setting or removing an extended attribute fails with EOPNOTSUPP
 FilterProgram refusing_program(const RunOptions& options) {
     FilterProgram program;
 #if defined(__linux__) && defined(O_TMPFILE)
@@ -92,6 +93,13 @@ FilterProgram refusing_program(const RunOptions& options) {
         }
     }
     if (options.refuse_locks) refuse(SYS_flock, ENOLCK);
+    if (options.refuse_extended_attributes) {
+        for (const long number :
+             {long{SYS_setxattr}, long{SYS_lsetxattr}, long{SYS_fsetxattr}, long{SYS_removexattr},
+              long{SYS_lremovexattr}, long{SYS_fremovexattr}}) {
+            refuse(number, EOPNOTSUPP);
+        }
+    }
     if (options.refuse_anonymous_files) {
         program.insert(
             program.end(),
