@@ -86,8 +86,8 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
         return fail(console, message::CANNOT_CREATE_CATALOGUE);
     }
 
-    if (!database.start()) return fail(console, message::CANNOT_READ_DATABASE);
-    const std::size_t record_length = detect_record_length(database.pending());
+    const std::size_t record_length = database.start();
+    if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
     if (record_length == 0) return fail(console, message::BAD_RECORD_LENGTH);
 
     Counts counts;
