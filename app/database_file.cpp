@@ -1,7 +1,5 @@
 #include "app/database_file.hpp"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -16,24 +14,6 @@ constexpr std::array<char, RECORD_TEXT_LENGTH> BLANK_RECORD = [] {
     record.fill(' ');
     return record;
 }();
-
-// The first digit of the epoch's year: every record has an epoch, and a
-// byte above the blank is no filler (blank, CR, LF, Ctrl-Z), so this one
-// byte tells a usual record from a record that may be filler.
-constexpr std::size_t EPOCH_DIGIT = record_field::EPOCH_YEAR.offset;
-constexpr bool above_filler(char c) noexcept { return static_cast<unsigned char>(c) > ' '; }
-
-// A CR LF line end's two bytes as one number, in the machine's byte order.
-constexpr std::uint16_t CR_LF = std::bit_cast<std::uint16_t>(std::array<char, 2>{'\r', '\n'});
-
-// Whether the record's line end is in its place (note 1): one comparison
-// for either length.
-bool line_end_in_place(const char* record, std::size_t record_length) noexcept {
-    if (record_length == RECORD_LENGTH_LF) return record[RECORD_TEXT_LENGTH] == '\n';
-    std::uint16_t line_end;
-    std::memcpy(&line_end, record + RECORD_TEXT_LENGTH, sizeof line_end);
-    return line_end == CR_LF;
-}
 
 // The record length the first record's line end gives.
 std::size_t record_length_of(std::span<const char> head) noexcept {
@@ -196,19 +176,6 @@ bool RecordReader::judge(std::size_t record_length) noexcept {
     blank_records_ = blanks;
     if (blanks > 0 || !last_record_.empty()) usual_end_ = begin_;
     return true;
-}
-
-std::span<const char> RecordReader::next(std::size_t record_length) noexcept {
-    const char* record = buffer_.get() + begin_;
-    // The usual record: whole, with its line end in place and an epoch: two
-    // comparisons.
-    if (usual_end_ - begin_ >= record_length && line_end_in_place(record, record_length) &&
-        above_filler(record[EPOCH_DIGIT])) {
-        begin_ += record_length;
-        ++records_;
-        return {record, record_length};
-    }
-    return other_record(record_length);
 }
 
 std::span<const char> RecordReader::other_record(std::size_t record_length) noexcept {

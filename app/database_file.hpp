@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "app/byte_buffer.hpp"
@@ -68,8 +71,19 @@ public:
     // The next record: record_length bytes (the length start() returned), or
     // the 267 characters of a last record or of a record of blanks. Returns
     // an empty span when the records are over, a read failed or the database
-    // is damaged.
-    std::span<const char> next(std::size_t record_length) noexcept;
+    // is damaged. Inline, so that a caller's constant record length makes
+    // the usual record's test two comparisons of its bytes: its line end in
+    // place, and its epoch's first digit above the blank.
+    std::span<const char> next(std::size_t record_length) noexcept {
+        const char* record = buffer_.get() + begin_;
+        if (usual_end_ - begin_ >= record_length && line_end_in_place(record, record_length) &&
+            above_filler(record[EPOCH_DIGIT])) {
+            begin_ += record_length;
+            ++records_;
+            return {record, record_length};
+        }
+        return other_record(record_length);
+    }
 
     // True once a read has failed for any reason but the end of the file,
     // or a regular file has ended before the size it had when it was opened.
@@ -85,6 +99,23 @@ public:
     [[nodiscard]] bool unchanged() const noexcept;
 
 private:
+    // The first digit of the epoch's year: every record has an epoch, and a
+    // byte above the blank is no filler (blank, CR, LF, Ctrl-Z), so this one
+    // byte tells a usual record from one that may be filler.
+    static constexpr std::size_t EPOCH_DIGIT = record_field::EPOCH_YEAR.offset;
+    static constexpr bool above_filler(char c) noexcept {
+        return static_cast<unsigned char>(c) > ' ';
+    }
+    // Whether the record's line end is in its place (note 1): one comparison
+    // for either length, CR LF as one 16-bit value in the machine's order.
+    static bool line_end_in_place(const char* record, std::size_t record_length) noexcept {
+        if (record_length == RECORD_LENGTH_LF) return record[RECORD_TEXT_LENGTH] == '\n';
+        constexpr auto CR_LF = std::bit_cast<std::uint16_t>(std::array<char, 2>{'\r', '\n'});
+        std::uint16_t line_end;
+        std::memcpy(&line_end, record + RECORD_TEXT_LENGTH, sizeof line_end);
+        return line_end == CR_LF;
+    }
+
     bool refill() noexcept;
     // Hands out nothing more: the records are over, damaged or unreadable.
     void stop() noexcept;
