@@ -128,12 +128,12 @@ std::size_t record_length_of(std::string_view database) {
     return database.size() >= 269 && database.substr(267, 2) == "\r\n" ? 269 : 268;
 }
 
-// Where the filler at the end of the database begins: the shortest tail of
+// Where the filler at the end of the database begins: the longest tail of
 // empty lines, lines of blanks and Ctrl-Z bytes, every blank followed, after
 // any further blanks, by a CR or LF. Found from the end backwards.
 std::size_t filler_start(std::string_view database) {
     std::size_t start = database.size();
-    bool line_end_ahead = false;  // the next byte after the blanks is CR or LF
+    bool line_end_ahead = false;  // the first byte after the blanks here is CR or LF
     while (start > 0) {
         const char c = database[start - 1];
         if (c == ' ') {
