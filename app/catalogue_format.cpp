@@ -29,7 +29,7 @@ static_assert(rf::SLOPE.width == lc::SLOPE.width);
 static_assert(lc::EPOCH_DAY_FRACTION.width == sizeof EPOCH_DAY_FRACTION_TEXT - 1);
 static_assert(lc::SLOPE.end() == LINE_LENGTH);
 static_assert(rf::SEMIMAJOR_AXIS.end() <= rf::SEMIMAJOR_AXIS_FIELD.end());
-static_assert(RECORD_BYTES_USED <= MIN_RECORD_READ);
+static_assert(RECORD_BYTES_USED <= RECORD_TEXT_LENGTH);
 
 // NUL, LF, CR and Ctrl-Z (the end of a file to a Windows text-mode reader).
 constexpr bool line_breaking(char c) noexcept {

@@ -26,10 +26,6 @@ inline constexpr std::size_t RECORD_TEXT_LENGTH = 267;
 inline constexpr std::size_t RECORD_LENGTH_LF = 268;
 inline constexpr std::size_t RECORD_LENGTH_CRLF = 269;
 inline constexpr std::size_t MAX_RECORD_LENGTH = RECORD_LENGTH_CRLF;
-// The file's last record counts as one when at least this many of its bytes
-// are there (its line end and its last character may be missing): the
-// fields end well before (RECORD_BYTES_USED).
-inline constexpr std::size_t MIN_RECORD_READ = 266;
 
 namespace record_field {
 inline constexpr FieldRange NUMBER{0, 6};            // blank when unnumbered

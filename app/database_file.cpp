@@ -1,21 +1,70 @@
 #include "app/database_file.hpp"
 
 #include <cstring>
-#include <string_view>
+#include <utility>
 
 #include "app/catalogue_format.hpp"
 
 namespace elkard {
+namespace {
 
-std::size_t detect_record_length(std::span<const char> head) noexcept {
-    const std::size_t end = RECORD_TEXT_LENGTH;  // offset of the first line end
-    if (head.size() < MIN_RECORD_READ) return 0;
-    if (head.size() <= end) return RECORD_LENGTH_LF;  // the whole file, no line end
-    if (head[end] == '\n') return RECORD_LENGTH_LF;
-    if (head[end] != '\r') return 0;
-    if (head.size() == RECORD_LENGTH_LF) return RECORD_LENGTH_CRLF;  // the whole file, CR only
-    return head[end + 1] == '\n' ? RECORD_LENGTH_CRLF : 0;
+// What a whole record of filler is handed out as (note 4).
+constexpr std::array<char, RECORD_TEXT_LENGTH> BLANK_RECORD = [] {
+    std::array<char, RECORD_TEXT_LENGTH> record{};
+    record.fill(' ');
+    return record;
+}();
+
+// The record length the first record's line end gives.
+std::size_t record_length_of(std::span<const char> head) noexcept {
+    const bool crlf = head.size() >= RECORD_LENGTH_CRLF && head[RECORD_TEXT_LENGTH] == '\r' &&
+                      head[RECORD_TEXT_LENGTH + 1] == '\n';
+    return crlf ? RECORD_LENGTH_CRLF : RECORD_LENGTH_LF;
 }
+
+// Reads bytes as filler (note 3).
+//   open_blanks: whether blanks read so far still wait for their line end;
+//                carried from one piece of the filler to the next.
+//   returns: false at the first byte that cannot be filler where it stands.
+bool read_as_filler(std::span<const char> bytes, bool& open_blanks) noexcept {
+    for (const char c : bytes) {
+        switch (c) {
+            case ' ':
+                open_blanks = true;
+                break;
+            case '\n':
+            case '\r':
+                open_blanks = false;
+                break;
+            case '\x1A':
+                if (open_blanks) return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a whole record, which ends in its line end, holds only filler.
+bool only_filler(std::span<const char> record) noexcept {
+    bool open_blanks = false;
+    return read_as_filler(record, open_blanks);
+}
+
+// Whether 267 characters can be a last record (notes 2 and 4): no line end
+// among them, and not only blanks and Ctrl-Z.
+bool last_record_text(const char* text) noexcept {
+    bool data = false;
+    for (std::size_t i = 0; i < RECORD_TEXT_LENGTH; ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') return false;
+        if (c != ' ' && c != '\x1A') data = true;
+    }
+    return data;
+}
+
+}  // namespace
 
 RecordReader::RecordReader(std::size_t block_size) noexcept
     : block_size_(block_size < MAX_RECORD_LENGTH ? MAX_RECORD_LENGTH : block_size),
@@ -40,7 +89,13 @@ bool RecordReader::unchanged() const noexcept {
            named.identity == opened_.identity;
 }
 
-bool RecordReader::start() noexcept { return refill(); }
+std::size_t RecordReader::start() noexcept {
+    if (!refill()) return 0;
+    const std::size_t record_length = record_length_of({buffer_.get(), end_});
+    if (judge(record_length)) return record_length;
+    damaged_record_ = 0;  // the first record's damage has the caller's own message
+    return 0;
+}
 
 bool RecordReader::refill() noexcept {
     const std::size_t kept = end_ - begin_;
@@ -55,6 +110,7 @@ bool RecordReader::refill() noexcept {
         return false;
     }
     end_ += static_cast<std::size_t>(got);
+    usual_end_ = end_;
     delivered_ += got;
     at_end_ = static_cast<std::size_t>(got) < wanted;
     // Cut short while it was being read (truncated, or replaced in place by
@@ -69,68 +125,79 @@ bool RecordReader::refill() noexcept {
 
 void RecordReader::stop() noexcept {
     begin_ = end_;
+    usual_end_ = end_;
     at_end_ = true;
 }
 
-std::size_t RecordReader::record_extent(std::size_t record_length) const noexcept {
-    const std::size_t available = end_ - begin_;
-    const std::size_t text = RECORD_TEXT_LENGTH;
-    if (available < MIN_RECORD_READ) return 0;
-    if (available < text) return at_end_ ? available : 0;
-    // How much of the line end is in its place: LF, or CR and LF.
-    const char* record = buffer_.get() + begin_;
-    const std::string_view line_end = record_length == RECORD_LENGTH_LF ? "\n" : "\r\n";
-    std::size_t matched = 0;
-    while (matched < line_end.size() && text + matched < available &&
-           record[text + matched] == line_end[matched]) {
-        ++matched;
-    }
-    if (matched == line_end.size()) return record_length;
-    // The file ends inside the line end, or an end mark cuts it short.
-    if (text + matched == available && at_end_) return available;
-    if (text + matched < available && record[text + matched] == '\x1A') return text + matched;
-    return 0;
-}
-
-// Reads on to the end of the file; true when every byte from begin_ on is
-// filler.
 bool RecordReader::rest_is_filler() noexcept {
+    bool open_blanks = false;
     for (;;) {
-        const char* bytes = buffer_.get();
-        for (std::size_t i = begin_; i < end_; ++i) {
-            if (!is_filler(bytes[i])) return false;
-        }
+        if (!read_as_filler({buffer_.get() + begin_, end_ - begin_}, open_blanks)) return false;
         begin_ = end_;
-        if (at_end_ || !refill()) return true;  // a failed read shows in failed()
+        if (at_end_) return !open_blanks;
+        if (!refill()) return false;
     }
 }
 
-std::span<const char> RecordReader::next(std::size_t record_length) noexcept {
-    if (end_ - begin_ < record_length && !at_end_) refill();
-    const char* record = buffer_.get() + begin_;
-    // The usual record, whole and with its line end in place: two bytes to
-    // look at.
-    if (end_ - begin_ >= record_length && record[record_length - 1] == '\n' &&
-        (record_length == RECORD_LENGTH_LF || record[RECORD_TEXT_LENGTH] == '\r')) {
-        begin_ += record_length;
-        ++records_;
-        return {record, record_length};
+bool RecordReader::judge(std::size_t record_length) noexcept {
+    long long blanks = 0;  // whole records of filler passed over
+    for (;;) {
+        if (end_ - begin_ < record_length && !at_end_ && !refill()) return false;
+        const char* block = buffer_.get() + begin_;
+        if (end_ - begin_ >= record_length && line_end_in_place(block, record_length)) {
+            if (!only_filler({block, record_length})) break;  // a record, whatever follows
+            begin_ += record_length;
+            ++blanks;
+            continue;
+        }
+        // No whole record here: the last record, the end, or damage.
+        if (end_ - begin_ >= RECORD_TEXT_LENGTH && last_record_text(block)) {
+            std::memcpy(last_record_bytes_.data(), block, RECORD_TEXT_LENGTH);
+            begin_ += RECORD_TEXT_LENGTH;
+            if (rest_is_filler()) {
+                last_record_ = last_record_bytes_;
+                break;
+            }
+        } else if (rest_is_filler()) {
+            stop();  // the end: the records of filler passed over were none
+            return false;
+        }
+        stop();
+        if (failed_) return false;
+        if (blanks == 0) {
+            damaged_record_ = records_ + 1;
+            return false;
+        }
+        // The records of blanks are records (data follows them); the damage
+        // is for the record after them, if it is asked for.
+        damage_behind_blanks_ = records_ + blanks + 1;
+        break;
     }
-    return other_record(record_length);
+    blank_records_ = blanks;
+    if (blanks > 0 || !last_record_.empty()) usual_end_ = begin_;
+    return true;
 }
 
 std::span<const char> RecordReader::other_record(std::size_t record_length) noexcept {
-    if (begin_ == end_) return {};
-    const std::size_t length = record_extent(record_length);
-    if (length == 0) {
-        if (!rest_is_filler() && !failed_) damaged_record_ = records_ + 1;
-        stop();
-        return {};
+    if (blank_records_ == 0 && last_record_.empty()) {
+        if (damage_behind_blanks_ != 0) {
+            damaged_record_ = std::exchange(damage_behind_blanks_, 0);
+            return {};
+        }
+        if (!judge(record_length)) return {};
+        if (blank_records_ == 0 && last_record_.empty()) {
+            const char* record = buffer_.get() + begin_;
+            begin_ += record_length;
+            ++records_;
+            return {record, record_length};
+        }
     }
-    const std::span<const char> record(buffer_.get() + begin_, length);
-    begin_ += length;
     ++records_;
-    return record;
+    if (blank_records_ > 0) {
+        if (--blank_records_ == 0) usual_end_ = end_;
+        return BLANK_RECORD;
+    }
+    return std::exchange(last_record_, {});
 }
 
 }  // namespace elkard

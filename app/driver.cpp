@@ -36,10 +36,11 @@ bool open_database(RecordReader& database) {
 // Converts records until the file ends or the limit is reached, writing the
 // lines of those that pass the elongation filter. Records are decided a
 // batch at a time; lines are written in database order. Returns false when
-// a write fails; a read failure shows in database.failed().
-bool convert_records(RecordReader& database, std::size_t record_length,
-                     const ConversionSettings& settings, CatalogueFile& catalogue,
-                     Counts& counts) {
+// a write fails; a read failure shows in database.failed(). One loop for
+// each record length, so that the reader's test of a usual record knows it.
+template <std::size_t RECORD_LENGTH>
+bool convert_records(RecordReader& database, const ConversionSettings& settings,
+                     CatalogueFile& catalogue, Counts& counts) {
     std::array<CatalogueLine, FILTER_BATCH> lines;
     std::array<RecordValues, FILTER_BATCH> values;
     std::array<bool, FILTER_BATCH> keep{};
@@ -49,7 +50,7 @@ bool convert_records(RecordReader& database, std::size_t record_length,
         while (count < FILTER_BATCH &&
                (settings.process_all || counts.processed + static_cast<std::int64_t>(count) !=
                                             settings.limit)) {
-            const std::span<const char> record = database.next(record_length);
+            const std::span<const char> record = database.next(RECORD_LENGTH);
             if (record.empty()) break;
             values[count] = convert_record(record, lines[count]);
             ++count;
@@ -86,13 +87,16 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
         return fail(console, message::CANNOT_CREATE_CATALOGUE);
     }
 
-    if (!database.start()) return fail(console, message::CANNOT_READ_DATABASE);
-    const std::size_t record_length = detect_record_length(database.pending());
+    const std::size_t record_length = database.start();
+    if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
     if (record_length == 0) return fail(console, message::BAD_RECORD_LENGTH);
 
     Counts counts;
+    const ConversionSettings& settings = command_line.settings;
     const bool written =
-        convert_records(database, record_length, command_line.settings, catalogue, counts);
+        record_length == RECORD_LENGTH_LF
+            ? convert_records<RECORD_LENGTH_LF>(database, settings, catalogue, counts)
+            : convert_records<RECORD_LENGTH_CRLF>(database, settings, catalogue, counts);
     if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
     if (database.damaged_record() != 0) {
         std::fprintf(console, message::BAD_RECORD_LENGTH_AT, database.damaged_record());

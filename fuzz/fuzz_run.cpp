@@ -121,26 +121,41 @@ void remove_scratch() {
     fs::remove_all(scratch, ignored);
 }
 
-// Record length from the first record's line end, or 0. A file that ends
-// inside that line end is one record without it (266 bytes or more).
+// Record length: CR LF after the first record's 267 characters gives 269,
+// anything else 268 (a first record that ends otherwise can still be the
+// only one).
 std::size_t record_length_of(std::string_view database) {
-    if (database.size() >= 266 && database.size() <= 267) return 268;
-    if (database.size() >= 268 && database[267] == '\n') return 268;
-    if (database.size() == 268 && database[267] == '\r') return 269;
-    if (database.size() >= 269 && database[267] == '\r' && database[268] == '\n') return 269;
-    return 0;
+    return database.size() >= 269 && database.substr(267, 2) == "\r\n" ? 269 : 268;
 }
 
-// Blanks, line ends, NUL and Ctrl-Z: what may follow the last record.
-bool all_filler(std::string_view bytes) {
-    return bytes.find_first_not_of(std::string_view(" \r\n\0\x1A", 5)) == std::string_view::npos;
+// Where the filler at the end of the database begins: the longest tail of
+// empty lines, lines of blanks and Ctrl-Z bytes, every blank followed, after
+// any further blanks, by a CR or LF. Found from the end backwards.
+std::size_t filler_start(std::string_view database) {
+    std::size_t start = database.size();
+    bool line_end_ahead = false;  // the first byte after the blanks here is CR or LF
+    while (start > 0) {
+        const char c = database[start - 1];
+        if (c == ' ') {
+            if (!line_end_ahead) break;
+        } else if (c == '\n' || c == '\r') {
+            line_end_ahead = true;
+        } else if (c == '\x1A') {
+            line_end_ahead = false;
+        } else {
+            break;
+        }
+        --start;
+    }
+    return start;
 }
 
-// The database's records, each 267 characters and the line end of the
-// length; the end of the file may cut the last one's line end short, or
-// leave it out, or even its last character, and a Ctrl-Z may cut the line
-// end short. Where no record starts so and the rest is not filler, damaged
-// is the number (from 1) of the record that should have started there.
+// The database's records by the rule: 267 characters and the line end of
+// the length; the last may instead end in anything, or nothing, as long as
+// only filler follows its 267 characters, none of which is CR or LF and not
+// all of which are blanks and Ctrl-Z. No record starts in the filler at the
+// end. Where no record starts by that rule before the filler, damaged is the
+// number (from 1) of the record that should have started there.
 struct Records {
     std::vector<std::string_view> records;
     std::size_t damaged = 0;
@@ -148,31 +163,24 @@ struct Records {
 
 Records records_of(std::string_view database, std::size_t length) {
     const std::string_view line_end = length == 268 ? "\n" : "\r\n";
+    const std::size_t filler = filler_start(database);
     Records split;
-    while (!database.empty()) {
-        std::size_t extent = 0;
-        if (database.size() >= 266 && database.size() <= 267) {
-            extent = database.size();
-        } else if (database.size() > 267) {
-            std::size_t matched = 0;
-            while (matched < line_end.size() && 267 + matched < database.size() &&
-                   database[267 + matched] == line_end[matched]) {
-                ++matched;
-            }
-            if (matched == line_end.size()) {
-                extent = length;
-            } else if (267 + matched == database.size()) {
-                extent = database.size();
-            } else if (database[267 + matched] == '\x1A') {
-                extent = 267 + matched;
-            }
+    for (std::size_t at = 0; at < filler;) {
+        const std::string_view rest = database.substr(at);
+        if (rest.size() >= length && rest.substr(267, line_end.size()) == line_end) {
+            split.records.push_back(rest.substr(0, length));
+            at += length;
+            continue;
         }
-        if (extent == 0) {
-            if (!all_filler(database)) split.damaged = split.records.size() + 1;
-            break;
+        const std::string_view text = rest.substr(0, 267);
+        if (text.size() == 267 && at + 267 >= filler &&
+            text.find_first_of("\r\n") == std::string_view::npos &&
+            text.find_first_not_of(" \x1A") != std::string_view::npos) {
+            split.records.push_back(text);
+        } else {
+            split.damaged = split.records.size() + 1;
         }
-        split.records.push_back(database.substr(0, extent));
-        database.remove_prefix(extent);
+        break;
     }
     return split;
 }
@@ -257,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = BANNER + command_line.notices;
 
     const std::size_t record_length = record_length_of(database);
+    const Records split = records_of(database, record_length);
     // A failed run: its one message, and the directory as it was.
     const auto require_failure = [&](const std::string& message) {
         FUZZ_REQUIRE(run.status == 1);
@@ -268,12 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(entries() == std::vector<std::string>{"elkard.dat"});
         }
     };
-    if (record_length == 0) {
+    // The first record is judged whatever the limit.
+    if (split.records.empty() || split.damaged == 1) {
         require_failure(BAD_LENGTH);
         return 0;
     }
-
-    const Records split = records_of(database, record_length);
     // Records after the limit are not read, so not judged.
     if (split.damaged != 0 &&
         (!command_line.limit || split.damaged <= static_cast<std::size_t>(*command_line.limit))) {

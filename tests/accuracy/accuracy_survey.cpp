@@ -42,11 +42,11 @@ Survey survey_database(const char* path) {
         survey.failure = "cannot open the database";
         return survey;
     }
-    if (!database.start()) {
+    const std::size_t record_length = database.start();
+    if (database.failed()) {
         survey.failure = "cannot read the database";
         return survey;
     }
-    const std::size_t record_length = detect_record_length(database.pending());
     if (record_length == 0) {
         survey.failure = "the first record is not 267 characters and a line end";
         return survey;

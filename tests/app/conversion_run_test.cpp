@@ -98,25 +98,30 @@ TEST(ConversionRun, LastRecordsAndWhatMayFollowThem) {
         std::string database;
         int processed;
     } cases[] = {
+        // The last record's 267 characters are all there; it may end in
+        // either line end, a lone CR, a Ctrl-Z or nothing.
         {"LF, last record without line end", a + "\n" + b, 2},
         {"CR LF, last record without line end", a + "\r\n" + b, 2},
         {"CR LF, last record ends in CR only", a + "\r\n" + b + "\r", 2},
-        {"final fragment of 266 bytes is a record", a + "\n" + b.substr(0, 266), 2},
+        {"LF, last record ends in a lone CR", a + "\n" + b + "\r", 2},
+        {"LF, last record ends in CR LF", a + "\n" + b + "\r\n", 2},
+        {"CR LF, last record ends in LF", a + "\r\n" + b + "\n", 2},
         {"a single record", a + "\n", 1},
         // A file that is one record without its line end is converted as
         // that record would be at the end of a longer file.
         {"a single record without line end", a, 1},
-        {"a single record of 266 bytes", a.substr(0, 266), 1},
         {"a single record ending in CR only", a + "\r", 1},
-        // What may follow the last record without being one: a trailing
-        // empty line, padding, an editor's end-of-file mark. It is not
+        {"a single record ending in Ctrl-Z", a + "\x1A", 1},
+        // What may follow the last record without being one: empty lines,
+        // lines of blanks, an editor's end-of-file mark. It is not
         // converted.
         {"an empty line", a + "\n" + b + "\n\n", 2},
         {"a CR LF empty line after LF records", a + "\n" + b + "\n\r\n", 2},
         {"Ctrl-Z after CR LF records", a + "\r\n" + b + "\r\n\x1A", 2},
         {"Ctrl-Z after a last record without its line end", a + "\n" + b + "\x1A", 2},
-        {"NUL padding longer than a record", a + "\n" + b + "\n" + std::string(600, '\0'), 2},
+        {"a line of blanks after a last record without its line end", a + "\n" + b + "  \n", 2},
         {"blanks and line ends", a + "\r\n" + b + "\r\n  \r\n \n\x1A"s, 2},
+        {"blanks ended by a lone CR", a + "\n" + b + "\n   \r", 2},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -129,6 +134,87 @@ TEST(ConversionRun, LastRecordsAndWhatMayFollowThem) {
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.processed)) << c.what;
         EXPECT_EQ(lines.back().substr(0, 14), c.processed == 1 ? "      1)First " : "      2)Second")
             << c.what;
+    }
+}
+
+// The end of the example database, as downloads, editors and damage leave
+// it. Filler after the last record is never a record, however long; a
+// record of filler that data follows converts as a record of blanks; a
+// database cut short, or ending in anything but filler, fails at the first
+// record that is not whole, and the earlier catalogue stays.
+TEST(ConversionRun, TheEndOfTheExampleDatabase) {
+    const std::string example = testing::sample_database();
+    const std::string crlf = testing::to_crlf(example);
+    const std::string reference = testing::catalogue_of(example);
+    ASSERT_EQ(reference.size(), 500 * LINE_WITH_END_LENGTH);
+    const std::size_t half = 250 * RECORD_LENGTH_LF;
+    const std::size_t half_lines = 250 * LINE_WITH_END_LENGTH;
+    // A record of blanks, read column by column: number 0 and the epoch's
+    // ".0", all else blank.
+    std::string blank_line(LINE_LENGTH, ' ');
+    blank_line.replace(0, 8, "      0)");
+    blank_line.replace(57, 2, ".0");
+    blank_line += "\r\n";
+    const auto without_last_line_end = [](const std::string& database, std::size_t length) {
+        return database.substr(0, database.size() - length);
+    };
+    std::string ctrl_z_at_139 = example;
+    ctrl_z_at_139[139 * RECORD_LENGTH_LF - 1] = '\x1A';
+    std::string lost_in_last = example;
+    lost_in_last.erase(example.size() - 100, 1);
+    std::string lost_in_last_crlf = crlf;
+    lost_in_last_crlf.erase(crlf.size() - 100, 1);
+
+    const struct {
+        const char* what;
+        std::string database;
+        int record;  // named in the failure; 0: the run succeeds
+        std::string catalogue = {};  // on success; empty: the reference
+    } cases[] = {
+        {"600 LF after the last record", example + std::string(600, '\n'), 0},
+        {"266 blanks and LF", example + std::string(266, ' ') + "\n", 0},
+        {"300 Ctrl-Z", example + std::string(300, '\x1A'), 0},
+        {"the last record without its line end, then a line of blanks",
+         without_last_line_end(example, 1) + "  \n", 0},
+        {"CR LF, the last record ending in LF alone", without_last_line_end(crlf, 2) + "\n", 0},
+        {"LF, the last record ending in CR LF", without_last_line_end(example, 1) + "\r\n", 0},
+        {"a record of blanks between records 250 and 251",
+         example.substr(0, half) + std::string(267, ' ') + "\n" + example.substr(half), 0,
+         reference.substr(0, half_lines) + blank_line + reference.substr(half_lines)},
+        {"two records' worth of LF between records 250 and 251",
+         example.substr(0, half) + std::string(2 * RECORD_LENGTH_LF, '\n') + example.substr(half), 0,
+         reference.substr(0, half_lines) + blank_line + blank_line + reference.substr(half_lines)},
+        // head -c 2414: nine records and two blanks of the tenth.
+        {"cut inside a record's leading blanks", example.substr(0, 9 * RECORD_LENGTH_LF + 2), 10},
+        {"cut inside the last record's leading blanks",
+         example + example.substr(0, 2), 501},
+        {"one NUL after the last record", example + '\0', 501},
+        {"266 NULs", example + std::string(266, '\0'), 501},
+        {"268 NULs", example + std::string(268, '\0'), 501},
+        {"600 NULs", example + std::string(600, '\0'), 501},
+        {"a byte lost inside the last record", lost_in_last, 500},
+        {"CR LF, a byte lost inside the last record", lost_in_last_crlf, 500},
+        {"Ctrl-Z at record 139's line end", ctrl_z_at_139, 139},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "elkard.dat", c.database);
+        write_file(dir / "asteroid.cat", OLD_CATALOGUE);
+        const auto run = run_elkard(dir.path(), {});
+        if (c.record == 0) {
+            const std::string expected = c.catalogue.empty() ? reference : c.catalogue;
+            const int lines = static_cast<int>(expected.size() / LINE_WITH_END_LENGTH);
+            EXPECT_EQ(run.exit_status, 0) << c.what;
+            EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES + summary(lines, lines)) << c.what;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), expected) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(run.output, BANNER + DEFAULT_NOTICES +
+                                  "Input file has incorrect record length at record " +
+                                  std::to_string(c.record) + ".")
+            << c.what;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << c.what;
     }
 }
 
@@ -161,19 +247,21 @@ TEST(ConversionRun, RecordsOutOfStepFailAtTheirNumber) {
         {"cut inside record 3 (LF)", lf(2) + records[2].substr(0, 123), {}, 3},
         {"cut inside record 3 (CR LF)", crlf.substr(0, 2 * 269 + 123), {}, 3},
         {"cut 265 bytes into record 3", lf(2) + records[2].substr(0, 265), {}, 3},
-        {"cut inside the line end of record 3", lf(2) + records[2] + "\r", {}, 3},
+        {"cut 266 bytes into record 3", lf(2) + records[2].substr(0, 266), {}, 3},
         {"a byte lost in record 2", lost, {}, 2},
         {"a byte gained in record 2", gained, {}, 2},
         {"LF records, then CR LF ones", lf(2) + crlf.substr(2 * 269), {}, 3},
         {"CR LF records, then LF ones", crlf.substr(0, 2 * 269) + lf(4).substr(2 * 268), {}, 3},
-        {"CR LF records, the last ending in LF",
-         crlf.substr(0, 3 * 269) + records[3] + "\n",
-         {},
-         4},
+        {"CR LF, a lone CR ending record 2", crlf.substr(0, 269 + 268) + crlf.substr(2 * 269),
+         {}, 2},
         {"an empty line between records", lf(2) + "\n" + lf(4).substr(2 * 268), {}, 3},
         {"text after filler", lf(4) + "\n\n\x1A" + "x", {}, 5},
+        {"blanks before a Ctrl-Z", lf(4) + "\n  \x1A", {}, 5},
+        {"a record of filler, then text", lf(4) + std::string(268, '\n') + "x\n", {}, 6},
         {"damage in record 2 under -n 2", lost, {"-n", "2"}, 2},
         {"damage after the limit is not read", lf(2) + records[2].substr(0, 123), {"-n", "2"}, 0},
+        {"damage after a record of filler that the limit ends",
+         lf(1) + std::string(267, ' ') + "\n" + records[2].substr(0, 123), {"-n", "2"}, 0},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -238,6 +326,12 @@ TEST(ConversionRun, DamagedDatabasesFailAndDestroyNothing) {
     } cases[] = {
         {"empty file", "", {}, "Input file has incorrect record length."},
         {"265 bytes", record.substr(0, 265), {}, "Input file has incorrect record length."},
+        {"266 bytes: the record one character short", record.substr(0, 266), {},
+         "Input file has incorrect record length."},
+        {"nothing but filler", std::string(2 * 268, '\n') + "  \r\n\x1A", {},
+         "Input file has incorrect record length."},
+        {"a first record that text follows after a Ctrl-Z", record + "\x1A" + record + "\n", {},
+         "Input file has incorrect record length."},
         {"268 bytes, no line end", record + "X", {}, "Input file has incorrect record length."},
         {"CR followed by other text", record + "\rX" + record, {},
          "Input file has incorrect record length."},
