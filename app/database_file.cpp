@@ -53,12 +53,13 @@ bool only_filler(std::span<const char> record) noexcept {
 }
 
 // Whether 267 characters can be a last record (notes 2 and 4): no line end
-// among them, and not only blanks and Ctrl-Z.
+// and no NUL among them (a file preallocated and then cut short), and not
+// only blanks and Ctrl-Z.
 bool last_record_text(const char* text) noexcept {
     bool data = false;
     for (std::size_t i = 0; i < RECORD_TEXT_LENGTH; ++i) {
         const char c = text[i];
-        if (c == '\n' || c == '\r') return false;
+        if (c == '\n' || c == '\r' || c == '\0') return false;
         if (c != ' ' && c != '\x1A') data = true;
     }
     return data;

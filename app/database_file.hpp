@@ -29,7 +29,7 @@ inline constexpr std::size_t READ_BLOCK_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LE
 //      or CR LF, as the first record has it (record_length).
 //   2. The last record may instead end in the other kind of line end, a lone
 //      CR, a Ctrl-Z or nothing; its 267 characters hold no line end (CR or
-//      LF).
+//      LF) and no NUL.
 //   3. After the last record come only filler: empty lines, lines of blanks
 //      and Ctrl-Z bytes. Blanks that no line end follows (at the end of the
 //      file or before a Ctrl-Z) are a record cut short; NUL is never filler.

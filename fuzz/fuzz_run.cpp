@@ -152,8 +152,8 @@ std::size_t filler_start(std::string_view database) {
 
 // The database's records by the rule: 267 characters and the line end of
 // the length; the last may instead end in anything, or nothing, as long as
-// only filler follows its 267 characters, none of which is CR or LF and not
-// all of which are blanks and Ctrl-Z. No record starts in the filler at the
+// only filler follows its 267 characters, none of which is CR, LF or NUL and
+// not all of which are blanks and Ctrl-Z. No record starts in the filler at the
 // end. Where no record starts by that rule before the filler, damaged is the
 // number (from 1) of the record that should have started there.
 struct Records {
@@ -174,7 +174,7 @@ Records records_of(std::string_view database, std::size_t length) {
         }
         const std::string_view text = rest.substr(0, 267);
         if (text.size() == 267 && at + 267 >= filler &&
-            text.find_first_of("\r\n") == std::string_view::npos &&
+            text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
             text.find_first_not_of(" \x1A") != std::string_view::npos) {
             split.records.push_back(text);
         } else {

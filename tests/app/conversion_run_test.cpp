@@ -190,6 +190,11 @@ TEST(ConversionRun, TheEndOfTheExampleDatabase) {
          example + example.substr(0, 2), 501},
         {"one NUL after the last record", example + '\0', 501},
         {"266 NULs", example + std::string(266, '\0'), 501},
+        {"267 NULs", example + std::string(267, '\0'), 501},
+        {"the last record cut, then NULs to its length",
+         without_last_line_end(example, 1).substr(0, example.size() - 1 - 100) +
+             std::string(100, '\0'),
+         500},
         {"268 NULs", example + std::string(268, '\0'), 501},
         {"600 NULs", example + std::string(600, '\0'), 501},
         {"a byte lost inside the last record", lost_in_last, 500},
