@@ -1,3 +1,5 @@
+// Dates: the Julian Day of a date on the Gregorian calendar, the integer
+// part its terms use, and the Julian Day of the equinox of orbit databases.
 #pragma once
 
 namespace ephem {

@@ -1,3 +1,7 @@
+// The exact path: the orbit plane, the position on the ellipse, one
+// light-time step and the triangle of Sun, Earth and body, for
+// compute_ephemeris and elongation_at; and the mean motion and time of
+// perihelion.
 #include "ephem/ephemeris.hpp"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The ephemeris of a body on an elliptic orbit: its elements, the mean
+// motion and time of perihelion they are given by, and its position,
+// distance, elongation and phase angle at one instant.
 #pragma once
 
 #include "ephem/vector3.hpp"

@@ -1,3 +1,5 @@
+// The mean obliquity, the rotation to the FK5 equator, precession and the
+// Sun in an orbit's frame.
 #include "ephem/frames.hpp"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Reference frames: the mean obliquity of the ecliptic, the rotation from
+// the Earth series' frame to the FK5 equator, precession from J2000.0, and
+// the Sun in the frame of an orbit's elements.
 #pragma once
 
 #include "ephem/time_arguments.hpp"

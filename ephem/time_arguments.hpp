@@ -1,3 +1,5 @@
+// The time arguments of the library's series: J2000.0, and Julian centuries,
+// millennia and ten millennia from it.
 #pragma once
 
 namespace ephem {
