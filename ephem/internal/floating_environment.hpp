@@ -13,8 +13,9 @@ namespace ephem {
 /// Notes:
 ///   1. The environment is a state of the running program, which any code
 ///      may change (a caller's own, another language's runtime, or the start
-///      code that linking with -ffast-math adds, which sets flush-to-zero);
-///      elongations_at_least asks on every call.
+///      code that g++ and clang++ link in for -ffast-math on Linux, which
+///      sets flush-to-zero and denormals-are-zero); elongations_at_least
+///      asks on every call.
 ///   2. Flush-to-zero and denormals-are-zero are not covered by the proof:
 ///      its premises on the C library's functions are measured with gradual
 ///      underflow, and it charges a result below 2^-1022 at most 2^-1074.
