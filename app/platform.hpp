@@ -87,9 +87,10 @@ struct Replacement {
     char path[REPLACEMENT_PATH_CAPACITY] = {};
     // POSIX: the target's directory, for making the rename durable.
     FileHandle directory = NO_FILE;
-    // Bytes written, and how many of them have been handed to the disk.
+    // Bytes written, and how many of them the disk has been asked to start
+    // writing back (not known to be written: the commit waits for that).
     std::uint64_t written = 0;
-    std::uint64_t flushed = 0;
+    std::uint64_t write_back_started = 0;
     // After the commit: the file it replaced (regular false when none), for
     // remove_abandoned_replacements.
     FileStamp replaced;

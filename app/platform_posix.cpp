@@ -500,11 +500,11 @@ bool write_replacement(Replacement& replacement, const char* data, std::size_t s
     // Starts the write-back without waiting for it; fdatasync at the commit
     // waits for what is still on its way. A failure here only loses the
     // head start.
-    if (replacement.written - replacement.flushed >= WRITE_BACK_STEP) {
-        ::sync_file_range(fd, static_cast<off_t>(replacement.flushed),
-                          static_cast<off_t>(replacement.written - replacement.flushed),
+    if (replacement.written - replacement.write_back_started >= WRITE_BACK_STEP) {
+        ::sync_file_range(fd, static_cast<off_t>(replacement.write_back_started),
+                          static_cast<off_t>(replacement.written - replacement.write_back_started),
                           SYNC_FILE_RANGE_WRITE);
-        replacement.flushed = replacement.written;
+        replacement.write_back_started = replacement.written;
     }
 #endif
     reached(Moment::data_written);

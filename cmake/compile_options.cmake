@@ -8,9 +8,12 @@
 # for bit the same at every optimisation level and whichever x86-64
 # instruction set the compiler targets (tests/ephem compares builds at -O0,
 # at -O2 and for x86-64-v3, whose fused multiply-add instructions the
-# compiler would otherwise use for a * b + c). PUBLIC on the library's
-# target, so that its headers' inline arithmetic is compiled the same way in
-# every program that uses it.
+# compiler would otherwise use for a * b + c). PRIVATE to the library's
+# target, and given to the project's own targets that compile its sources
+# or its internal headers, and to the tool: the installed headers do no
+# arithmetic inline, so a program that uses the library keeps its own flags
+# (examples/consumer/decisions.cpp is built with contraction, and its
+# answers must be the exact ones).
 #
 # What these flags cannot fix are the elementary functions (sin, cos, atan2,
 # asin, ...), which come from the C library. glibc chooses between its FMA and

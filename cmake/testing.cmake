@@ -59,3 +59,20 @@ function(elkard_cross_test_properties)
     set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED ${ELKARD_EMULATOR_FIXTURE})
   endif()
 endfunction()
+
+# A test that runs a program's build for x86-64-v3 beside another build of
+# it and requires the same output (tests/ephem/compare_outputs.cmake);
+# skipped on a processor that cannot run the x86-64-v3 build.
+#   elkard_x86_64_v3_agrees(<test> <first target> <x86-64-v3 target>)
+function(elkard_x86_64_v3_agrees test first second)
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND}
+      -DFIRST=$<TARGET_FILE:${first}>
+      -DSECOND=$<TARGET_FILE:${second}>
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      "-DCPU_FLAGS=avx;avx2;bmi1;bmi2;f16c;fma;abm;movbe;xsave"
+      -P ${PROJECT_SOURCE_DIR}/tests/ephem/compare_outputs.cmake)
+  set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: this processor lacks")
+  elkard_cross_test_properties(${test})
+endfunction()

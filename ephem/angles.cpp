@@ -1,3 +1,5 @@
+// The reductions of angles to one turn, of time angles to one day and of
+// angles to a latitude.
 #include "ephem/angles.hpp"
 
 #include <cmath>

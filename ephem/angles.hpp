@@ -1,3 +1,6 @@
+// Angles: the conversion constants between degrees and radians, and the
+// reduction of an angle to one turn, of a time angle to one day and of an
+// angle to a latitude.
 #pragma once
 
 namespace ephem {

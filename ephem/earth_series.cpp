@@ -1,3 +1,5 @@
+// The Earth series: its coordinates summed from the tables in their order,
+// and the geocentric Sun from them.
 #include "ephem/earth_series.hpp"
 
 #include <cmath>

@@ -1,12 +1,12 @@
+// The heliocentric position of the Earth from a series abridged from the
+// VSOP87 theory, version B (mean ecliptic and equinox of J2000.0), and the
+// geocentric Sun from it. Its coefficient tables are in
+// ephem/internal/earth_series_tables.hpp.
 #pragma once
 
 #include "ephem/vector3.hpp"
 
 namespace ephem {
-
-// The heliocentric position of the Earth from a series abridged from the
-// VSOP87 theory, version B (mean ecliptic and equinox of J2000.0). Its
-// coefficient tables are in ephem/internal/earth_series_tables.hpp.
 
 /// Heliocentric ecliptic longitude of the Earth.
 ///   jd:      Julian Day (TD; used as given)

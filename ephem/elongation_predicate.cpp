@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "ephem/angles.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/floating_environment.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/obliquity.hpp"
 #include "ephem/internal/predicate_work.hpp"
@@ -95,17 +95,18 @@ bool exact_decision(const OrbitElements& el, double jd, Vector3 sun,
 // Which question a minimum asks.
 enum class Question {
     none,       // not a number: x >= not-a-number is false for every x
-    number,     // min <= 0: is the elongation a number
+    defined,    // min <= 0: whether the elongation is defined (a number)
     threshold,  // 0 < min <= 180: the estimate against the thresholds
-    exact_only  // min > 180, or a rounding direction the proof does not cover
+    exact_only  // min > 180, or a floating-point environment the proof does
+                // not cover
 };
 
 Question question_for(double min_elongation) noexcept {
     if (std::isnan(min_elongation)) return Question::none;
-    // The proof assumes rounding to nearest, as does everything that calls
-    // the C library; a caller may have changed it.
-    if (std::fegetround() != FE_TONEAREST) return Question::exact_only;
-    if (min_elongation <= 0.0) return Question::number;
+    // The proof assumes rounding to nearest with gradual underflow, in every
+    // unit; a caller may have changed that.
+    if (!in_proved_environment()) return Question::exact_only;
+    if (min_elongation <= 0.0) return Question::defined;
     if (min_elongation <= 180.0) return Question::threshold;
     return Question::exact_only;  // beyond 180 degrees (the tool never asks)
 }
@@ -122,7 +123,7 @@ void decide_lanes(const PredicateEquinox& equinox, const LaneBodies& bodies, std
         std::fill(keep, keep + count, false);
     } else if (question == Question::exact_only) {
         for (std::size_t i = 0; i < count; ++i) keep[i] = exact(i);
-    } else if (question == Question::number) {
+    } else if (question == Question::defined) {
         std::array<bool, LANES> apart{};
         bool estimate_needed = false;
         for (std::size_t i = 0; i < count; ++i) {

@@ -1,3 +1,6 @@
+// The elongation predicate: whether each of many bodies' solar elongation
+// reaches a minimum, decided exactly and most of them fast, and the equinox
+// it serves.
 #pragma once
 
 #include <span>

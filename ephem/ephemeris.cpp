@@ -1,3 +1,7 @@
+// The exact path: the orbit plane, the position on the ellipse, one
+// light-time step and the triangle of Sun, Earth and body, for
+// compute_ephemeris and elongation_at; and the mean motion and time of
+// perihelion.
 #include "ephem/ephemeris.hpp"
 
 #include <cmath>
@@ -137,6 +141,16 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
 }
 
 }  // namespace
+
+double mean_motion(double semimajor_axis) noexcept {
+    const double a = semimajor_axis;
+    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+}
+
+double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                          double semimajor_axis) noexcept {
+    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
+}
 
 double triangle_angle(double side1, double side2, double opposite) noexcept {
     const double cosine =

@@ -1,3 +1,5 @@
+// Kepler's equation by bisection, after the mean anomaly's reduction to
+// one turn.
 #include "ephem/kepler.hpp"
 
 #include <climits>

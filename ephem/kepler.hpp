@@ -1,3 +1,4 @@
+// Kepler's equation: the eccentric anomaly of a mean anomaly.
 #pragma once
 
 namespace ephem {

@@ -1,3 +1,4 @@
+// The rectangular position every frame of the library uses.
 #pragma once
 
 namespace ephem {

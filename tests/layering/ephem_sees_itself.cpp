@@ -10,6 +10,7 @@
 #include "ephem/internal/elementary_functions.hpp"
 #include "ephem/internal/elongation_bound.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/floating_environment.hpp"
 #include "ephem/internal/lane_math.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/obliquity.hpp"
