@@ -43,21 +43,22 @@ constexpr bool line_breaking(char c) noexcept {
 }
 
 // Whether any byte of the line is below 0x1B, the bound of the four above:
-// eight bytes at a time (a byte b < n shows as the top bit of
-// (b - n) & ~b), since a valid line has none and every line is looked at.
+// eight bytes at a time, the last eight overlapping those before (a byte
+// b < n shows as the top bit of (b - n) & ~b), since a valid line has none
+// and every line is looked at.
 bool may_hold_line_breaking(const CatalogueLine& line) noexcept {
     constexpr std::uint64_t ONES = 0x0101010101010101u;
     constexpr std::uint64_t TOPS = 0x8080808080808080u;
     constexpr std::uint64_t BOUND = 0x1Bu * ONES;
-    std::uint64_t found = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
+    static_assert(LINE_LENGTH >= 8);
+    const auto below_bound = [&line](std::size_t at) {
         std::uint64_t word;
-        std::memcpy(&word, line.data() + i, sizeof word);
-        found |= (word - BOUND) & ~word & TOPS;
-    }
-    for (; i < line.size(); ++i) found |= static_cast<unsigned char>(line[i]) < 0x1Bu;
-    return found != 0;
+        std::memcpy(&word, line.data() + at, sizeof word);
+        return (word - BOUND) & ~word;
+    };
+    std::uint64_t found = below_bound(line.size() - 8);
+    for (std::size_t i = 0; i + 8 <= line.size(); i += 8) found |= below_bound(i);
+    return (found & TOPS) != 0;
 }
 
 // Width of the asteroid number's digits in "%7d)".
@@ -116,37 +117,80 @@ int field_int(const char* text) noexcept {
     return negative ? -value : value;
 }
 
+// text[0..8) as a word, text[0] in the lowest byte, whatever the machine's
+// byte order.
+std::uint64_t eight_bytes(const char* text) noexcept {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, text, sizeof word);
+    } else {
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        }
+    }
+    return word;
+}
+
+constexpr std::uint64_t BYTE_ONES = 0x0101010101010101u;
+
+// The top bit of each byte of word that is not a digit: b ^ '0' is 0 to 9
+// for a digit and only for one, and adding 0x76 to its low seven bits
+// reaches the top bit exactly when they are 10 or more, without carrying
+// into the next byte.
+constexpr std::uint64_t non_digit_bytes(std::uint64_t word) noexcept {
+    const std::uint64_t t = word ^ ('0' * BYTE_ONES);
+    return (((t & (0x7F * BYTE_ONES)) + 0x76 * BYTE_ONES) | t) & (0x80 * BYTE_ONES);
+}
+
+// The last count of the eight bytes at text as a number, when all of them
+// are digits: their digit values (the low four bits) in place, the bytes
+// before them 0, summed in pairs, fours and the eight, each step one
+// multiplication that adds 10, 100 or 10 000 times the leading part of each
+// wider lane to its trailing part.
+//   count: 1 to 8.
+//   returns: false (value untouched) when one of them is not a digit.
+bool trailing_digits(const char* text, std::size_t count, std::uint64_t& value) noexcept {
+    const std::uint64_t kept = ~std::uint64_t{0} << (8 * (8 - count));
+    const std::uint64_t word = eight_bytes(text);
+    if ((non_digit_bytes(word) & kept) != 0) return false;
+    std::uint64_t digits = word & kept & (0x0F * BYTE_ONES);
+    digits = (digits * (10 * 256 + 1)) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+    value = ((digits & 0x0000FFFF0000FFFFu) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+    return true;
+}
+
 template <std::size_t WIDTH>
 double field_decimal(const char* text) noexcept {
     // As parse_decimal's short form: the digits as a whole number, exact in a
     // double, divided by an exact power of ten. A run of digits, then after a
-    // point a second one: no test per byte beyond the digit's own.
-    static_assert(WIDTH <= 15, "the digits must be exact in a double");
-    constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // point the rest of the field, digits too, read eight bytes at once.
+    static_assert(WIDTH >= 8 && WIDTH <= 15, "eight bytes at the end; digits exact in a double");
+    static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr std::uint64_t WHOLE_POWERS_OF_TEN[] = {
+        1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
     const auto general = [text] { return parse_decimal({text, WIDTH}); };
     bool negative = false;
     std::size_t i = number_start<WIDTH>(text, negative);
     const std::size_t first = i;
     std::uint64_t digits = 0;
-    unsigned digit = 0;
-    const auto take_digits = [&] {
-        for (; i < WIDTH && (digit = static_cast<unsigned char>(text[i]) - unsigned{'0'}) < 10;
-             ++i) {
-            digits = digits * 10 + digit;
-        }
-    };
-    take_digits();
+    for (unsigned digit = 0;
+         i < WIDTH && (digit = static_cast<unsigned char>(text[i]) - unsigned{'0'}) < 10; ++i) {
+        digits = digits * 10 + digit;
+    }
     std::size_t fraction = 0;  // digits after the point
     if (i < WIDTH && text[i] == '.') {
-        const std::size_t after_point = ++i;
-        take_digits();
-        fraction = i - after_point;
-        if (after_point - first == 1 && fraction == 0) return general();  // the point alone
-    } else if (i == first) {
-        return general();  // no digit
+        fraction = WIDTH - 1 - i;
+        std::uint64_t fraction_digits = 0;
+        if (fraction > 8 || (fraction == 0 && i == first)) return general();
+        if (fraction > 0) {
+            if (!trailing_digits(text + WIDTH - 8, fraction, fraction_digits)) return general();
+            digits = digits * WHOLE_POWERS_OF_TEN[fraction] + fraction_digits;
+        }
+    } else if (i != WIDTH || i == first) {
+        return general();  // no digit, or something other than a point after them
     }
-    if (i != WIDTH) return general();
     const double value = static_cast<double>(digits) / POWERS_OF_TEN[fraction];
     return negative ? -value : value;
 }
@@ -156,21 +200,9 @@ double field_decimal(const char* text) noexcept {
 // pairs at once, each byte's digit value (its low four bits) plus ten times
 // that of the byte before it, with no carry between bytes (at most 99).
 bool epoch_digits(const char* text, RecordValues& values) noexcept {
-    // text[0] in the lowest byte, whatever the machine's byte order.
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, text, sizeof word);
-    } else {
-        for (std::size_t i = 0; i < sizeof word; ++i) {
-            word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-        }
-    }
-    // Bytes that are not '0' to '9': b ^ '0' is 0 to 9 only for those, and
-    // adding 0x76 to its low seven bits reaches the top bit exactly when they
-    // are 10 or more.
-    constexpr std::uint64_t ONES = 0x0101010101010101u;
-    const std::uint64_t t = word ^ ('0' * ONES);
-    if (((((t & (0x7F * ONES)) + 0x76 * ONES) | t) & (0x80 * ONES)) != 0) return false;
+    const std::uint64_t word = eight_bytes(text);
+    if (non_digit_bytes(word) != 0) return false;
+    const std::uint64_t t = word & (0x0F * BYTE_ONES);
     const std::uint64_t pairs = ((t * (10 * 256 + 1)) >> 8) & (0x00FF * 0x0001000100010001u);
     const auto pair = [pairs](int i) { return static_cast<int>((pairs >> (16 * i)) & 0xFF); };
     values.epoch_year = pair(0) * 100 + pair(1);
