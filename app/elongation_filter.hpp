@@ -44,8 +44,10 @@ double epoch_of(const RecordValues& values) noexcept;
 bool keep_record(const RecordValues& values, double min_elongation) noexcept;
 
 // How many records keep_records decides at once (the library takes any
-// number and batches them itself; the driver reads this many ahead).
-inline constexpr std::size_t FILTER_BATCH = 8;
+// number and batches them itself; the driver reads this many ahead). Several
+// of the library's own batches in a row, so that the code of its estimate
+// and that of the record cut each stay in the instruction cache the longer.
+inline constexpr std::size_t FILTER_BATCH = 64;
 
 // keep_record for up to FILTER_BATCH records at once, with the Sun taken from
 // suns: the same decisions, several times faster.
