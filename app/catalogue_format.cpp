@@ -1,6 +1,5 @@
 #include "app/catalogue_format.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdint>

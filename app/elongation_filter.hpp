@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "app/catalogue_format.hpp"
 #include "app/sun_cache.hpp"
