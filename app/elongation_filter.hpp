@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "app/catalogue_format.hpp"
+#include "app/sun_cache.hpp"
 #include "ephem/calendar.hpp"
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
@@ -42,36 +42,11 @@ double epoch_of(const RecordValues& values) noexcept;
 //      exactly 0, kept only when min_elongation is 0.
 bool keep_record(const RecordValues& values, double min_elongation) noexcept;
 
-// The Sun's position for the epochs met so far, each computed once. A
-// database holds few distinct epochs (hundreds among a million records),
-// interleaved, and the Sun costs as much as the rest of an elongation.
-class SunCache {
-public:
-    // Geocentric Sun at jd, FK5 equator and equinox of ELEMENTS_EQUINOX_JD:
-    // exactly ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD).
-    // Notes:
-    //   1. An open-addressing table: a lookup is a multiplication, a shift
-    //      and, mostly, one comparison. When half its places are taken it is
-    //      emptied and fills again, so that a file of ever new epochs still
-    //      finds every lookup short.
-    ephem::Vector3 at(double jd) noexcept;
-
-    // How many times the Sun was computed (for the tests and benchmarks).
-    [[nodiscard]] std::uint64_t computed() const noexcept { return computed_; }
-
-private:
-    static constexpr unsigned PLACE_BITS = 11;
-    static constexpr std::size_t PLACES = std::size_t{1} << PLACE_BITS;
-    std::array<std::uint64_t, PLACES> keys_{};  // bits of the Julian Day
-    std::array<bool, PLACES> taken_{};
-    std::array<ephem::Vector3, PLACES> suns_{};
-    std::size_t count_ = 0;
-    std::uint64_t computed_ = 0;
-};
-
 // How many records keep_records decides at once (the library takes any
-// number and batches them itself; the driver reads this many ahead).
-inline constexpr std::size_t FILTER_BATCH = 8;
+// number and batches them itself; the driver reads this many ahead). Several
+// of the library's own batches in a row, so that the code of its estimate
+// and that of the record cut each stay in the instruction cache the longer.
+inline constexpr std::size_t FILTER_BATCH = 64;
 
 // keep_record for up to FILTER_BATCH records at once, with the Sun taken from
 // suns: the same decisions, several times faster.

@@ -37,7 +37,7 @@ namespace {
 constexpr std::size_t LANES = ephem::LANES;
 constexpr std::size_t WORDS_PER_LANE = 8;
 constexpr std::size_t HEADER = 2 + sizeof(double);
-static_assert(elkard::FILTER_BATCH == LANES, "one input is one batch of the filter");
+static_assert(elkard::FILTER_BATCH >= LANES, "one input fits one batch of the filter");
 static_assert(sizeof(ephem::EphemerisResult) == 18 * sizeof(double));
 
 bool same_bits(const ephem::EphemerisResult& a, const ephem::EphemerisResult& b) {
@@ -231,11 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The filter's decisions for the first count records, with the Sun of each
     // epoch remembered (afresh, and across inputs).
-    std::array<elkard::RecordValues, LANES> records;
+    std::array<elkard::RecordValues, elkard::FILTER_BATCH> records;
     for (std::size_t i = 0; i < LANES; ++i) records[i] = lanes[i].record;
     elkard::SunCache fresh_suns;
     for (elkard::SunCache* memory : {&fresh_suns, &remembered_suns}) {
-        std::array<bool, LANES> keep{};
+        std::array<bool, elkard::FILTER_BATCH> keep{};
         elkard::keep_records(records, count, min_elongation, *memory, keep);
         for (std::size_t i = 0; i < count; ++i) {
             FUZZ_REQUIRE(keep[i] == elkard::keep_record(records[i], min_elongation));

@@ -4,6 +4,10 @@
 // the parsers must (no inf or nan words, no hexadecimal, D and d exponents
 // spelled e).
 //
+// The record cut reads its fields by quicker paths of its own; their values
+// must be these parsers' of the same bytes, bit for bit: the text (its first
+// bytes, blanks after) is put in every numeric field of a record.
+//
 // Input: the text, any bytes. It is handed over in a buffer of exactly its
 // own size with no terminator, so a read past its end is an
 // AddressSanitizer report.
@@ -19,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/catalogue_format.hpp"
 #include "app/number_parse.hpp"
 #include "fuzz/check.hpp"
 
@@ -102,6 +107,45 @@ double decimal_oracle(std::string_view text) {
     return value;
 }
 
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The text in each numeric field of a blank record (the semimajor axis at
+// its usual place, the two bytes before it blank), and the cut's values
+// against parse_int and parse_decimal of each field's bytes.
+void check_record_fields(std::string_view text) {
+    namespace rf = elkard::record_field;
+    const elkard::FieldRange fields[] = {rf::EPOCH_YEAR,     rf::EPOCH_MONTH,    rf::EPOCH_DAY,
+                                         rf::MEAN_ANOMALY,   rf::ARG_PERIHELION, rf::NODE,
+                                         rf::INCLINATION,    rf::ECCENTRICITY,   rf::SEMIMAJOR_AXIS};
+    std::string record(elkard::RECORD_LENGTH_LF, ' ');
+    record.back() = '\n';
+    for (const elkard::FieldRange f : fields) {
+        text.substr(0, f.width).copy(record.data() + f.offset, f.width);
+    }
+    // The eight epoch bytes are also read at once: the text across them.
+    std::string across = record;
+    text.substr(0, 8).copy(across.data() + rf::EPOCH_YEAR.offset, 8);
+    for (const std::string* r : {&record, &across}) {
+        elkard::CatalogueLine line;
+        const elkard::RecordValues values = elkard::convert_record(*r, line);
+        const auto bytes = [r](elkard::FieldRange f) {
+            return std::string_view(r->data() + f.offset, f.width);
+        };
+        FUZZ_REQUIRE(values.epoch_year == elkard::parse_int(bytes(rf::EPOCH_YEAR)));
+        FUZZ_REQUIRE(values.epoch_month == elkard::parse_int(bytes(rf::EPOCH_MONTH)));
+        FUZZ_REQUIRE(values.epoch_day == elkard::parse_int(bytes(rf::EPOCH_DAY)));
+        FUZZ_REQUIRE(same_bits(values.mean_anomaly, elkard::parse_decimal(bytes(rf::MEAN_ANOMALY))));
+        FUZZ_REQUIRE(same_bits(values.arg_perihelion, elkard::parse_decimal(bytes(rf::ARG_PERIHELION))));
+        FUZZ_REQUIRE(same_bits(values.node, elkard::parse_decimal(bytes(rf::NODE))));
+        FUZZ_REQUIRE(same_bits(values.inclination, elkard::parse_decimal(bytes(rf::INCLINATION))));
+        FUZZ_REQUIRE(same_bits(values.eccentricity, elkard::parse_decimal(bytes(rf::ECCENTRICITY))));
+        FUZZ_REQUIRE(same_bits(values.semimajor_axis,
+                               elkard::parse_decimal(bytes(rf::SEMIMAJOR_AXIS))));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,5 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!std::isnan(value));
     // Bit for bit: the sign of a zero and the rounding of the last place count.
     FUZZ_REQUIRE(std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(expected));
+
+    check_record_fields(text);
     return 0;
 }

@@ -175,6 +175,51 @@ TEST(ConvertRecord, EpochFieldsKeepLeadingZerosInTheLine) {
     EXPECT_EQ(values.epoch_day, 2);
 }
 
+// Each way a field's quick reading can end: the digits after the point, up
+// to eight read at once and beyond eight one by one; a point with no digit
+// on one side; a number cut short inside the field; a sign; an epoch with a
+// byte that is not a digit. The values are written out, and each is
+// parse_decimal's or parse_int's of the same bytes, bit for bit.
+TEST(ConvertRecord, FieldsOfEveryShape) {
+    const struct {
+        const char* eccentricity;  // ten characters
+        double value;
+    } decimals[] = {
+        {"0.12345678", 0.12345678},  {".123456789", 0.123456789}, {"1.23456789", 1.23456789},
+        {"    12345.", 12345.0},     {"         .", 0.0},          {"         0", 0.0},
+        {"     .5   ", 0.5},         {"  12.34 56", 12.34},       {"  1.2.3456", 1.2},
+        {"-0.0000000", -0.0},        {"  +7.25000", 7.25},        {" - 7.25000", 0.0},
+        {"    1.5e-3", 0.0015},      {"  12345678", 12345678.0},  {"1234567890", 1234567890.0},
+    };
+    namespace rf = record_field;
+    for (const auto& d : decimals) {
+        CatalogueLine line;
+        const RecordValues values =
+            convert_record(make_record({{rf::ECCENTRICITY.offset, d.eccentricity}}), line);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values.eccentricity),
+                  std::bit_cast<std::uint64_t>(d.value))
+            << d.eccentricity;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values.eccentricity),
+                  std::bit_cast<std::uint64_t>(parse_decimal(d.eccentricity)))
+            << d.eccentricity;
+    }
+    const struct {
+        const char* epoch;  // yyyymmdd
+        int year, month, day;
+    } epochs[] = {
+        {"20220809", 2022, 8, 9}, {"0000 1 1", 0, 1, 1}, {"2022x809", 2022, 0, 9},
+        {"-0019 -1", -1, 9, -1},  {"        ", 0, 0, 0},
+    };
+    for (const auto& e : epochs) {
+        CatalogueLine line;
+        const RecordValues values =
+            convert_record(make_record({{rf::EPOCH_YEAR.offset, e.epoch}}), line);
+        EXPECT_EQ(values.epoch_year, e.year) << e.epoch;
+        EXPECT_EQ(values.epoch_month, e.month) << e.epoch;
+        EXPECT_EQ(values.epoch_day, e.day) << e.epoch;
+    }
+}
+
 // convert_record parses its fields by a quicker path than parse_int and
 // parse_decimal; the values must be theirs, bit for bit, on the usual shapes
 // (blanks, sign, digits, one point) and on anything else.

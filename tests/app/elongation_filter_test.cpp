@@ -1,7 +1,7 @@
 // The keep-or-drop decision of the tool: hand-built orbits at opposition and
 // conjunction, degenerate elements, every record of the bundled database
-// checked against an elongation worked out by a different route, batches with
-// the Sun remembered, and whole runs. (The library's predicate and estimate
+// checked against an elongation worked out by a different route, batches
+// (with runs of one epoch and the Sun remembered), and whole runs. (The library's predicate and estimate
 // have their own tests in tests/ephem.)
 #include "app/elongation_filter.hpp"
 
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -201,44 +200,7 @@ TEST(KeepRecord, BundledDatabaseAgreesWithASecondRoute) {
     EXPECT_LT(kept_at_90, 400);
 }
 
-// --- the fast path: batches and the remembered Sun ----------------------------
-
-TEST(SunCache, GivesTheSunOfEachEpochExactly) {
-    SunCache suns;
-    // Runs of one date interleaved with others, more dates than fit without
-    // replacement, a not-a-number and two zeros.
-    std::vector<double> dates;
-    for (int round = 0; round < 3; ++round) {
-        for (int k = 0; k < 3000; ++k) {
-            dates.push_back(2459800.5);
-            dates.push_back(ELEMENTS_EQUINOX_JD + 13.0 * k);
-        }
-    }
-    dates.insert(dates.end(), {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 2459800.5});
-    for (const double jd : dates) {
-        const ephem::Vector3 got = suns.at(jd);
-        const ephem::Vector3 expected = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
-        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << jd;
-    }
-}
-
-// The bundled database's records, repeated and interleaved as a large file
-// has them: each distinct epoch costs one Sun.
-TEST(SunCache, ComputesEachEpochOnce) {
-    std::vector<double> epochs;
-    for (const std::string& record : testing::records_of(testing::sample_database())) {
-        epochs.push_back(epoch_of(values_of(record)));
-    }
-    std::vector<double> distinct = epochs;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    ASSERT_GT(distinct.size(), 10u);
-    SunCache suns;
-    for (int round = 0; round < 20; ++round) {
-        for (const double jd : epochs) suns.at(jd);
-    }
-    EXPECT_EQ(suns.computed(), distinct.size());
-}
+// --- the fast path: batches ----------------------------------------------------
 
 // Every record's decision from the batch equals keep_record's, in every lane
 // position and for every batch size.
