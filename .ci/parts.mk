@@ -3,7 +3,8 @@
 # --build runs make) take their jobs from this make's pool: the run as a
 # whole uses as many job slots as it was given (-j, .ci/run gives the number
 # of cores), however many parts build at once.
-parts := quickstart test asan clang package windows fuzz valgrind stress windows-package install
+parts := quickstart test asan clang package windows fuzz valgrind stress windows-package reproducible \
+  install
 
 all: $(parts)
 list:
@@ -11,11 +12,13 @@ list:
 
 # The valgrind pass and the stress program use the test workflow's build,
 # the Windows tests compare with the quick start's tool, the package check
-# uses the Windows build, the install check runs the README's install
-# commands in the quick start's build.
+# uses the Windows build, the second build of the packages compares with
+# theirs, the install check runs the README's install commands in the quick
+# start's build.
 valgrind stress: test
 windows install: quickstart
 windows-package: windows
+reproducible: windows-package package
 
 $(parts):
 	+@bash .ci/run --part $@
