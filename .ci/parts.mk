@@ -3,8 +3,8 @@
 # --build runs make) take their jobs from this make's pool: the run as a
 # whole uses as many job slots as it was given (-j, .ci/run gives the number
 # of cores), however many parts build at once.
-parts := quickstart test asan clang package windows fuzz valgrind stress windows-package reproducible \
-  install
+parts := quickstart test windows asan clang package fuzz valgrind stress windows-package rebuild \
+  reproducible install
 
 all: $(parts)
 list:
@@ -12,13 +12,14 @@ list:
 
 # The valgrind pass and the stress program use the test workflow's build,
 # the Windows tests compare with the quick start's tool, the package check
-# uses the Windows build, the second build of the packages compares with
-# theirs, the install check runs the README's install commands in the quick
-# start's build.
+# uses the Windows build, the second build of the packages is compared
+# with theirs, the install check runs the README's install commands in the
+# quick start's build. make starts the parts in the order of the list, as
+# job slots allow: those that others wait for first.
 valgrind stress: test
 windows install: quickstart
 windows-package: windows
-reproducible: windows-package package
+reproducible: rebuild windows-package package
 
 $(parts):
 	+@bash .ci/run --part $@
