@@ -1,9 +1,10 @@
 # The parts of .ci/run and what each waits for; make runs the others side by
 # side. A part's recipe is marked "+" so that the builds inside it (cmake
 # --build runs make) take their jobs from this make's pool: the run as a
-# whole uses as many job slots as it was given (-j, .ci/run gives the number
-# of cores), however many parts build at once.
-parts := quickstart test asan clang package windows fuzz valgrind stress windows-package install
+# whole uses as many job slots as it was given (-j, .ci/run gives one more
+# than the machine has cores), however many parts build at once.
+parts := quickstart test fuzz valgrind stress windows windows-package asan clang package rebuild \
+  reproducible install
 
 all: $(parts)
 list:
@@ -11,11 +12,15 @@ list:
 
 # The valgrind pass and the stress program use the test workflow's build,
 # the Windows tests compare with the quick start's tool, the package check
-# uses the Windows build, the install check runs the README's install
-# commands in the quick start's build.
+# uses the Windows build, the second build of the packages is compared
+# with theirs, the install check runs the README's install commands in the
+# quick start's build. make starts the parts in the order of the list, as
+# job slots allow: first the longest chain (test, then valgrind) and the
+# fuzzers, whose minute is the longest single wait.
 valgrind stress: test
 windows install: quickstart
 windows-package: windows
+reproducible: rebuild windows-package package
 
 $(parts):
 	+@bash .ci/run --part $@

@@ -14,7 +14,9 @@ set(CMAKE_RC_COMPILER ${ELKARD_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${ELKARD_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "Archiver")
 set(CMAKE_RANLIB ${ELKARD_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "Ranlib")
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No time in the PE header (the link's, or SOURCE_DATE_EPOCH): one commit
+# gives one elkard.exe, byte for byte.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Libraries and headers come from the MinGW tree only; programs from the
 # build machine.
