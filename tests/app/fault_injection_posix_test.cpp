@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,9 +154,17 @@ TEST(FaultInjection, WorkingDirectoryRemovedAfterTheDatabaseIsFound) {
     const int feed = ::open((outside / "feed").c_str(), O_WRONLY);
     ASSERT_GE(feed, 0);
     // One record, well within a pipe's buffer, then the end: a tool that
-    // could make its file after all reads the whole database.
+    // could make its file after all reads the whole database. A tool that
+    // has already failed has closed its end: the write then meets EPIPE,
+    // which must not end the test with SIGPIPE.
     const std::string record = make_record({{0, "     1"}}) + "\n";
-    ASSERT_EQ(::write(feed, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const ssize_t written = ::write(feed, record.data(), record.size());
+    const int write_error = errno;
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(written == static_cast<ssize_t>(record.size()) ||
+                (written < 0 && write_error == EPIPE))
+        << std::strerror(write_error);
     ::close(feed);
     const testing::RunResult run = testing::finish_elkard(tool);
 
