@@ -11,6 +11,7 @@
 #include "ephem/internal/lane_math.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/rounding_model.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "ephem/time_arguments.hpp"
 
 namespace ephem {
@@ -83,24 +84,38 @@ struct Frame {
     sin_cos(in.node, sin_node, cos_node);
     sin_cos(in.inclination, sin_incl, cos_incl);
     sin_cos(in.arg_perihelion, sin_arg, cos_arg);
-    // The exact path's orbit-plane constants, from the polynomial sines.
-    const Vec f = cos_node;
-    const Vec g = sin_node * obliquity.cos;
-    const Vec h = sin_node * obliquity.sin;
-    const Vec p = -sin_node * cos_incl;
-    const Vec q = cos_node * cos_incl * obliquity.cos - sin_incl * obliquity.sin;
-    const Vec s = cos_node * cos_incl * obliquity.sin + sin_incl * obliquity.cos;
-    const Vec3 sun = in.sun;
-    return {{f * cos_arg + p * sin_arg, g * cos_arg + q * sin_arg, h * cos_arg + s * sin_arg},
-            {p * cos_arg - f * sin_arg, q * cos_arg - g * sin_arg, s * cos_arg - h * sin_arg},
+    // The exact path's orbit-plane matrix, from the polynomial sines.
+    const OrbitPlaneMatrix<Vec> k =
+        orbit_plane_matrix(sin_node, cos_node, sin_incl, cos_incl, obliquity.sin, obliquity.cos);
+    return {{k.f * cos_arg + k.p * sin_arg, k.g * cos_arg + k.q * sin_arg,
+             k.h * cos_arg + k.s * sin_arg},
+            {k.p * cos_arg - k.f * sin_arg, k.q * cos_arg - k.g * sin_arg,
+             k.s * cos_arg - k.h * sin_arg},
             in.a * square_root((1.0 - in.e) * (1.0 + in.e)),
-            // mean_motion(a) and sun_distance_of(S) of ephemeris.hpp/.cpp.
-            GAUSS_DEG_PER_DAY / (in.a * square_root(in.a)),
+            mean_motion_of(in.a),
             1.0 / (1.0 - in.e),
-            square_root((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z)};
+            sun_distance(in.sun)};
 }
 
 // --- One pass: Kepler's equation, the point, its errors -------------------------
+
+/// The mean anomaly reduced as the exact path reduces it, where it lies
+/// within the lanes' limit.
+struct ReducedLanes {
+    Vec m;      // rad, 0 to pi
+    Vec flip;   // +1 or -1: E = flip * (the root for m)
+    Mask fits;  // |M| <= the limit given; elsewhere m is 0
+};
+
+// max_deg must keep |M| / 360 below 2^31, where the lanes' 32-bit count of
+// turns and the exact path's agree (whole_turns).
+[[gnu::always_inline]] inline ReducedLanes reduce_within(const Vec& mean_anomaly_deg,
+                                                         double max_deg) noexcept {
+    const Mask fits = magnitude(mean_anomaly_deg) <= max_deg;
+    const ReducedAnomaly<Vec> reduced =
+        reduce_mean_anomaly(select(fits, mean_anomaly_deg, splat(0.0)));
+    return {reduced.m, reduced.flip, fits};
+}
 
 // X_e = a (cos E_e - e) P + b sin E_e Q, heliocentric, AU.
 [[gnu::always_inline]] inline Vec3 position_at(const Inputs& in, const Frame& frame,
@@ -140,7 +155,7 @@ struct Pass {
           geocentric{in.sun.x + position.x, in.sun.y + position.y, in.sun.z + position.z},
           D(square_root(geocentric.x * geocentric.x + geocentric.y * geocentric.y +
                         geocentric.z * geocentric.z)),
-          r(in.a * (1.0 - in.e * kepler.cos_e)),
+          r(radius_at(in.a, in.e, kepler.cos_e)),
           rho_e(estimate_position_rounding(in.a, r)),
           rho_x(exact_position_rounding(in.a, r, in.arg_perihelion)),
           e_X(position_error(in.a, bound.dE, rho_e, rho_x, D)),
@@ -157,9 +172,9 @@ struct LightTime {
 
     [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& now) noexcept
         : B1(light_time_band(now.e_X, now.D, ROUNDED)),
-          t(jd - now.D * LIGHT_DAYS_PER_AU),
-          proved((jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
-                 (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t)) {}
+          t(emission_instant(jd, now.D)),
+          proved((emission_instant(jd, now.D + B1) == t) &
+                 (emission_instant(jd, now.D - B1) == t)) {}
 };
 
 // --- The bound and the cosine ----------------------------------------------------
@@ -204,8 +219,9 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     const Frame frame = frame_of(in, PredicateEquinoxAccess::obliquity(equinox));
 
     // The first pass: the body at jd, for the light-time.
-    const ReducedLanes m1 = reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion,
-                                                      MAX_MEAN_ANOMALY_DEG);
+    const ReducedLanes m1 =
+        reduce_within(mean_anomaly_at(in.jd, in.perihelion, frame.mean_motion),
+                      MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
     const Pass now(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
@@ -214,8 +230,9 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
 
     // The second pass, when the light left the body: started from the first
     // pass's root moved on by dE = dM / (1 - e cos E), about.
-    const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
-                                                      MAX_MEAN_ANOMALY_DEG);
+    const ReducedLanes m2 =
+        reduce_within(mean_anomaly_at(light.t, in.perihelion, frame.mean_motion),
+                      MAX_MEAN_ANOMALY_DEG);
     const Vec start = select(m2.flip == m1.flip,
                              now.kepler.anomaly + (m2.m - m1.m) * now.bound.inv_slope, m2.m);
     const Pass then(in, frame, m2, start);

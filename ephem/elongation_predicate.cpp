@@ -16,6 +16,7 @@
 #include "ephem/internal/obliquity.hpp"
 #include "ephem/internal/predicate_work.hpp"
 #include "ephem/internal/rounding_model.hpp"
+#include "ephem/internal/shared_steps.hpp"
 
 // --- The decision from the estimate ------------------------------------------
 //
@@ -81,7 +82,7 @@ Thresholds thresholds_for(double min_elongation) noexcept {
 
 // A perihelion or aphelion distance that keeps the body far from the Earth.
 bool apart_from_the_earth(const OrbitElements& el, Vector3 sun) noexcept {
-    const double r_sun = std::sqrt((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z);
+    const double r_sun = sun_distance(sun);
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
     return a * (1.0 - e) > 1.001 * r_sun || a * (1.0 + e) < 0.999 * r_sun;

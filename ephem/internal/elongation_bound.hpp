@@ -219,8 +219,6 @@ struct Evaluation {
 inline constexpr Evaluation ROUNDED{U, SAFETY};
 inline constexpr Evaluation EXACT{0.0, 1.0};
 
-[[nodiscard]] inline long double magnitude(long double x) noexcept { return x < 0 ? -x : x; }
-
 /// The Kepler terms of one pass (see above).
 template <typename T>
 struct AnomalyBound {

@@ -11,6 +11,7 @@
 #include "ephem/ephemeris.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/obliquity.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "ephem/vector3.hpp"
 
 namespace ephem {
@@ -67,8 +68,8 @@ inline constexpr double MAX_SUN_SQUARED = 1.04;  // AU^2
 inline bool in_domain(const PredicateEquinox& equinox, const OrbitElements& el,
                       Vector3 sun) noexcept {
     const auto finite_within = [](double x, double limit) { return std::fabs(x) <= limit; };
-    // The exact path's sum of the Sun's squares, in its order.
-    const double sun2 = (sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z;
+    // The exact path's sum of the Sun's squares.
+    const double sun2 = geocentric_squares(sun.x, sun.y, sun.z);
     // Each comparison is false for not-a-number.
     return el.semimajor_axis > 0.0 && el.semimajor_axis <= MAX_AXIS && el.eccentricity >= 0.0 &&
            el.eccentricity < 1.0 && finite_within(el.inclination, MAX_ANGLE_DEG) &&

@@ -87,36 +87,6 @@ inline constexpr std::array<double, COS_TERMS> COSINE_TERMS = taylor_terms<COS_T
     }
 }
 
-// --- The mean anomaly, reduced as the exact path reduces it -----------------
-
-/// A mean anomaly of one turn folded onto [0, pi], lane by lane.
-struct ReducedLanes {
-    Vec m;      // rad, 0 to pi
-    Vec flip;   // +1 or -1: E = flip * (the root for m)
-    Mask fits;  // |M| <= the limit given; elsewhere m is 0
-};
-
-/// reduce_mean_anomaly of kepler.cpp for every lane: the same operations on
-/// the same values, so the same bits, for |M| <= max_deg (which must keep
-/// |M| / 360 below 2^31, where the exact path's 32-bit count of turns and
-/// this conversion agree).
-[[gnu::always_inline]] inline ReducedLanes reduce_mean_anomaly_lanes(const Vec& mean_anomaly_deg,
-                                                                     double max_deg) noexcept {
-    using Turns = std::int32_t __attribute__((vector_size(8)));
-    const Mask fits = magnitude(mean_anomaly_deg) <= max_deg;
-    const Vec x = select(fits, mean_anomaly_deg, splat(0.0)) * DEG_TO_RAD;
-    const Vec sign = select(x < 0.0, splat(-1.0), splat(1.0));
-    const Vec f = magnitude(x) / TWO_PI;
-    Vec turns;
-    for (std::size_t p = 0; p < PAIRS; ++p) {
-        turns.p[p] = __builtin_convertvector(__builtin_convertvector(f.p[p], Turns), Pair);
-    }
-    Vec r = (f - turns) * 2.0 * PI * sign;
-    r = select(r < 0.0, r + TWO_PI, r);
-    const Mask folds = r > PI;
-    return {select(folds, TWO_PI - r, r), select(folds, splat(-1.0), splat(1.0)), fits};
-}
-
 // --- Kepler's equation by Halley's method -------------------------------------
 //
 // E - e sin E = m for m in [0, pi], 0 <= e <= 0.995. The result's error is

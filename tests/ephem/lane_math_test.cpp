@@ -17,6 +17,7 @@
 #include "ephem/angles.hpp"
 #include "ephem/internal/elongation_bound.hpp"
 #include "ephem/internal/lanes.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "ephem/kepler.hpp"
 #include "tests/ephem/long_double_reference.hpp"
 
@@ -266,10 +267,8 @@ TEST(ExactBisection, LiesWithinItsBoundOfTheRoot) {
         const double mean_anomaly_deg = c.m * ephem::RAD_TO_DEG;
         const double E_x = ephem::eccentric_anomaly(mean_anomaly_deg, c.e) * ephem::DEG_TO_RAD;
         // The root is that of the m the bisection sees: M in radians, as
-        // kepler.cpp reduces it (the same operations, the lanes' too).
-        const ephem::ReducedLanes reduced =
-            ephem::reduce_mean_anomaly_lanes(ephem::splat(mean_anomaly_deg), 1e7);
-        const double m = ephem::to_lanes(reduced.m)[0];
+        // kepler.cpp reduces it.
+        const double m = ephem::reduce_mean_anomaly(mean_anomaly_deg).m;
         const long double star = root(m, c.e, std::fabs(E_x));
         const long double reach = ephem::BISECTION_VALUE_ERROR / (1.0L - c.e);
         const long double least_slope = 1.0L - c.e * std::cos(star) - c.e * reach;
