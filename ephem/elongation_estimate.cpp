@@ -157,7 +157,8 @@ struct Pass {
                         geocentric.z * geocentric.z)),
           r(radius_at(in.a, in.e, kepler.cos_e)),
           rho_e(estimate_position_rounding(in.a, r)),
-          rho_x(exact_position_rounding(in.a, r, in.arg_perihelion)),
+          rho_x(exact_position_rounding(in.a, exact_radius_bound(in.a, bound.dE, r),
+                                        in.arg_perihelion)),
           e_X(position_error(in.a, bound.dE, rho_e, rho_x, D)),
           proved(kepler.converged & (bound.slope > 0.0) & (bound.reach <= MAX_REACH) &
                  (e_X <= D / 16.0) & m.fits) {}

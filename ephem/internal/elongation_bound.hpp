@@ -238,20 +238,30 @@ template <typename T>
                                                             Evaluation evaluation) noexcept {
     const T numerator = q + (RESIDUAL_ERROR + BISECTION_VALUE_ERROR);
     const T reach = numerator * inv_one_minus_e;
-    const T slope =
-        ((1.0 - e * cos_e) - e * (CARRIED_SIN_COS_ERROR + reach)) - 2.0 * evaluation.allowance;
+    const T slope = ((1.0 - e * cos_e) -
+                     e * (CARRIED_SIN_COS_ERROR + reach) * (1.0 + 8.0 * evaluation.allowance)) -
+                    2.0 * evaluation.allowance;
     const T inv_slope = 1.0 / slope;
-    const T dE = numerator * inv_slope + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
+    const T dE =
+        lesser(numerator * inv_slope, reach) + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
     return {reach, slope, inv_slope, dE};
 }
 
-/// rho_x, AU.
-///   a: semimajor axis, AU; r: the estimate's radius vector, AU;
-///   omega: the perihelion argument, rad
+/// r_x_hi, AU: at least the exact path's radius vector.
+///   a: semimajor axis, AU; dE: the pass's, rad; r: the estimate's radius
+///   vector, AU
 template <typename T>
-[[gnu::always_inline]] inline T exact_position_rounding(const T& a, const T& r,
+[[gnu::always_inline]] inline T exact_radius_bound(const T& a, const T& dE, const T& r) noexcept {
+    return (r + a * dE) + U * (10.0 * a + 3.0 * r);
+}
+
+/// rho_x, AU.
+///   a: semimajor axis, AU; r_x: the exact path's radius vector or a bound
+///   above it (r_x_hi), AU; omega: the perihelion argument, rad
+template <typename T>
+[[gnu::always_inline]] inline T exact_position_rounding(const T& a, const T& r_x,
                                                         const T& omega) noexcept {
-    return U * (5.0 * a + r * (34.0 + 2.0 * magnitude(omega)));
+    return U * (5.0 * a + r_x * (34.0 + 2.0 * magnitude(omega)));
 }
 
 /// rho_e, AU.
@@ -300,7 +310,7 @@ template <typename T>
     const T R_lo = t.R * (1.0 - 3.0 * U);
     const T R2 = t.R * t.R;
     const T squares = R2 + D_hi * D_hi + r_hi * r_hi;
-    const T s = 2.0 * t.e_X * (D_hi + r_hi) + 6.0 * U * R2 + 3.0 * evaluation.allowance * squares;
+    const T s = 2.0 * t.e_X * (D_hi + r_hi) + 6.0 * U * R2 + 4.0 * evaluation.allowance * squares;
     const T inv_D_lo = 1.0 / D_lo;
     const T inv_R_lo = 1.0 / R_lo;
     const T half_inv = 0.5 * inv_R_lo * inv_D_lo;  // 1 / (2 R_lo D_lo)

@@ -54,7 +54,8 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
                const T& omega, const T& D, const T& r, const T& R, ephem::Evaluation evaluation) {
     const ephem::AnomalyBound<T> k = ephem::anomaly_bound(q, e, cos_e, inv_one_minus_e, evaluation);
     const T rho_e = ephem::estimate_position_rounding(a, r);
-    const T rho_x = ephem::exact_position_rounding(a, r, omega);
+    const T rho_x =
+        ephem::exact_position_rounding(a, ephem::exact_radius_bound(a, k.dE, r), omega);
     const T e_X = ephem::position_error(a, k.dE, rho_e, rho_x, D);
     return {
         ephem::light_time_band(e_X, D, evaluation),
