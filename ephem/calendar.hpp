@@ -1,7 +1,5 @@
 #pragma once
 
-#include <climits>
-
 namespace ephem {
 
 /// Integer part of a number, calendar style.
@@ -23,31 +21,7 @@ namespace ephem {
 ///      Day. From then on every argument is non-negative or not whole and the
 ///      result is floor's, so no epoch of real orbital elements is affected;
 ///      floor would change defined results without mending any date in use.
-constexpr int int_part(double x) noexcept {
-    if (x >= 0.0) {
-        return x < 2147483648.0 ? static_cast<int>(x) : INT_MIN;
-    }
-    if (x < 0.0) {
-        const double shifted = x - 1.0;
-        return shifted > -2147483649.0 ? static_cast<int>(shifted) : INT_MIN;
-    }
-    return INT_MIN;  // not a number
-}
-
-namespace detail {
-
-/// 32-bit sum that wraps around instead of overflowing (the calendar's integer
-/// steps are only meaningful in range; outside it they must still be defined).
-constexpr int wrapping_add(int a, int b) noexcept {
-    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-}
-
-/// 32-bit difference that wraps around instead of overflowing.
-constexpr int wrapping_sub(int a, int b) noexcept {
-    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
-}
-
-}  // namespace detail
+int int_part(double x) noexcept;
 
 /// Julian Day of a date on the Gregorian calendar, 0h TD = .5.
 ///   year:    astronomical year (0 = 1 BC)
@@ -61,23 +35,13 @@ constexpr int wrapping_sub(int a, int b) noexcept {
 ///   2. The calendar terms are 32-bit integers; years for which
 ///      365.25 * (year + 4716) leaves the int range give a meaningless but
 ///      defined result (the integer steps wrap around).
-constexpr double julian_day(int year, int month, double day) noexcept {
-    using detail::wrapping_add;
-    using detail::wrapping_sub;
-    if (month < 3) {
-        year = wrapping_add(year, -1);
-        month = wrapping_add(month, 12);
-    }
-    const int a = int_part(static_cast<double>(year) / 100.0);
-    const int b = wrapping_add(wrapping_sub(2, a), int_part(static_cast<double>(a) * 0.25));
-    const int days = wrapping_add(int_part(365.25 * static_cast<double>(wrapping_add(year, 4716))),
-                                  int_part(30.6001 * static_cast<double>(wrapping_add(month, 1))));
-    return static_cast<double>(days) + day + static_cast<double>(b) - 1524.5;
-}
+double julian_day(int year, int month, double day) noexcept;
 
 /// Julian Day of 2000 January 1.0 (0h TD), half a day before J2000.0: the
 /// equinox of orbital elements dated by whole days, as orbit databases date
-/// their elements and their equinox.
-inline constexpr double JANUARY_1_2000_JD = julian_day(2000, 1, 1.0);
+/// their elements and their equinox: julian_day(2000, 1, 1.0), written as
+/// its value so that it stays a constant (tests/ephem/calendar_test.cpp
+/// compares the two).
+inline constexpr double JANUARY_1_2000_JD = 2451544.5;
 
 }  // namespace ephem

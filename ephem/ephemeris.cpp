@@ -181,6 +181,16 @@ EphemerisResult ephemeris_of(const OrbitElements& el, double jd, Vector3 sun,
 
 }  // namespace
 
+double mean_motion(double semimajor_axis) noexcept {
+    const double a = semimajor_axis;
+    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
+}
+
+double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                          double semimajor_axis) noexcept {
+    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
+}
+
 double triangle_cosine(double side1, double side2, double opposite) noexcept {
     return ((side1 * side1 + side2 * side2) - opposite * opposite) / ((side1 + side1) * side2);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "ephem/vector3.hpp"
 
 namespace ephem {
@@ -29,10 +27,7 @@ struct OrbitElements {
 ///   returns:        degrees per day, GAUSS_DEG_PER_DAY / (a sqrt(a))
 /// Notes:
 ///   1. A zero semimajor axis gives +infinity, a negative one not-a-number.
-inline double mean_motion(double semimajor_axis) noexcept {
-    const double a = semimajor_axis;
-    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-}
+double mean_motion(double semimajor_axis) noexcept;
 
 /// Time of perihelion passage from the mean anomaly at an epoch.
 ///   epoch_jd:         Julian Day of the epoch
@@ -43,10 +38,8 @@ inline double mean_motion(double semimajor_axis) noexcept {
 ///   1. What OrbitElements.perihelion_jd takes from elements given, as orbit
 ///      databases give them, with a mean anomaly at an epoch.
 ///   2. A zero semimajor axis gives the epoch itself for any finite M.
-inline double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
-                                 double semimajor_axis) noexcept {
-    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
-}
+double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                          double semimajor_axis) noexcept;
 
 /// Position of a body at one instant. Equatorial and ecliptic frames are those
 /// of the orbit's equinox; "geometric" fields ignore light-time, "astrometric"

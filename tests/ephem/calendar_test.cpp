@@ -17,8 +17,12 @@ using ephem::julian_day;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-static_assert(julian_day(2000, 1, 1.5) == ephem::J2000_JD, "usable in constant expressions");
-static_assert(ephem::JANUARY_1_2000_JD == 2451544.5, "2000 January 1.0");
+// The two constants are written as their values; they must be the days the
+// calendar gives.
+TEST(JulianDay, GivesTheEpochConstants) {
+    EXPECT_EQ(julian_day(2000, 1, 1.5), ephem::J2000_JD);
+    EXPECT_EQ(julian_day(2000, 1, 1.0), ephem::JANUARY_1_2000_JD);
+}
 
 TEST(JulianDay, MatchesPublishedDates) {
     // Gregorian dates with their Julian Days as tabulated in the standard

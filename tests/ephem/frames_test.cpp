@@ -24,10 +24,9 @@ Vector3 unit_vector(double ra_deg, double dec_deg) {
     return Vector3{std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
 }
 
-static_assert(ephem::mean_obliquity(J2000_JD) == 23.43929111111111,
-              "every power of u vanishes at J2000.0");
-
 TEST(MeanObliquity, MatchesPublishedValues) {
+    // Every power of u vanishes at J2000.0.
+    EXPECT_EQ(ephem::mean_obliquity(J2000_JD), 23.43929111111111);
     // 1987 April 10.0 TD: 23 26' 27.407" (Meeus, Astronomical Algorithms,
     // example 22.a).
     EXPECT_NEAR(ephem::mean_obliquity(2446895.5), 23.0 + 26.0 / 60.0 + 27.407 / 3600.0, 1e-6);
@@ -46,9 +45,10 @@ TEST(MeanObliquity, AgreesWithTheIau1980PolynomialWithinTwoCenturies) {
 }
 
 TEST(VsopToFk5, TakesTheEclipticPoleToItsEquatorialDirection) {
-    constexpr Vector3 pole = ephem::vsop_to_fk5(Vector3{0.0, 0.0, 1.0});
-    static_assert(pole.x == -0.000000190919 && pole.y == -0.397776982902 &&
-                  pole.z == 0.917482137087);
+    const Vector3 pole = ephem::vsop_to_fk5(Vector3{0.0, 0.0, 1.0});
+    EXPECT_EQ(pole.x, -0.000000190919);
+    EXPECT_EQ(pole.y, -0.397776982902);
+    EXPECT_EQ(pole.z, 0.917482137087);
     // The equinox stays (to the frame tie) on the x axis.
     const Vector3 equinox = ephem::vsop_to_fk5(Vector3{1.0, 0.0, 0.0});
     EXPECT_EQ(equinox.x, 1.0);
