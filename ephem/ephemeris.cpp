@@ -62,7 +62,7 @@ struct OrbitSetUp {
 OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
     return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
                         el.inclination * DEG_TO_RAD, obliquity),
-            mean_motion_of(el.semimajor_axis)};
+            mean_motion(el.semimajor_axis)};
 }
 
 // Position on the ellipse at one instant.
@@ -181,10 +181,8 @@ EphemerisResult ephemeris_of(const OrbitElements& el, double jd, Vector3 sun,
 
 }  // namespace
 
-double mean_motion(double semimajor_axis) noexcept {
-    const double a = semimajor_axis;
-    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-}
+// The elongation estimate forms the same bits from the same template.
+double mean_motion(double semimajor_axis) noexcept { return mean_motion_of(semimajor_axis); }
 
 double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
                           double semimajor_axis) noexcept {

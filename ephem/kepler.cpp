@@ -1,5 +1,3 @@
-// Kepler's equation by a bisection of fixed length over the eccentric
-// anomaly, on the mean anomaly reduced to one turn.
 #include "ephem/kepler.hpp"
 
 #include <cmath>
