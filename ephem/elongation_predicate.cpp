@@ -38,6 +38,15 @@
 //     acos(c_x) < theta_minus (less 2^-59 rad) and an elongation of at most
 //     (min - MARGIN)(1 + 6u) + 2^-59 RAD_TO_DEG < min, or c_x > 1, which the
 //     clamp turns into acos(1) = 0 < min.
+//   min + MARGIN beyond 180 (min within 1e-9 degree of 180): theta_plus
+//     may then exceed pi, where acos does not return it, but by at most
+//     delta = 1.8e-11 rad (the margin and the roundings of the sum and the
+//     product). cos(theta_plus) = -cos(theta_plus - pi) then lies within
+//     delta^2 / 2 < 2e-22 above -1, and one ulp from it (2^-53 there)
+//     leaves fl(cos(theta_plus)) >= -1, so keep_below <= -1 - 2^-52: c_x
+//     below it is below -1, which the clamp turns into -1, and the
+//     elongation is fl(acos(-1) RAD_TO_DEG) = 180 >= min. drop_above is
+//     not concerned: min - MARGIN < 180.
 //   MARGIN = 1e-9 degree: the argument needs more than 6u 180 = 1.2e-13
 //     degree, and only decisions within the margin are left to the exact
 //     path for it.

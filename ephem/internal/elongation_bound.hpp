@@ -29,9 +29,13 @@
 //              within 2^-60 where |cos| < 2^-8 (elongation_predicate.cpp)
 //   tan        atan(tan(x)) within u of x on [-pi/2, pi/2] (one ulp of tan
 //              gives this; near the poles it is the weaker demand)
-//   atan       within one ulp (2u for results below 2)
+//   atan       within one ulp (2u for results below 2) on |x| <= 1e25: the
+//              true anomaly's atan(factor tan(E/2)) stays below 2.3e24 (the
+//              factor sqrt((1 + e) / (1 - e)) below 2^27 for e < 1, tan of
+//              the double nearest pi/2 1.6e16)
 //   atan2      within one ulp (4u for results below 4) for |y|, |x| <= 1
-//   sqrt       correctly rounded
+//   sqrt       correctly rounded on [2^-1074, 2^55]: the largest argument
+//              is the half-angle factor's (1 + e) / (1 - e) < 2^54
 //   acos       within one ulp on [-1, 1]; acos(1) = 0 and
 //              fl(acos(-1) RAD_TO_DEG) = 180 (the decision's premises)
 //
@@ -88,36 +92,51 @@
 //   RESIDUAL_ERROR = 11.5u. q = fl(fl(E_e - fl(e sin_e)) - m) is within it
 //     of g(E_e) - m: sin_e within CARRIED_SIN_COS_ERROR (5u), the product
 //     u/2, the first difference 2u, the second u |q| <= 4u.
-//   reach = (q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR) / (1 - e). E* lies
-//     within (q + RESIDUAL_ERROR) / (1 - e) of E_e, every E at which the
-//     bisection's comparison can err within BISECTION_VALUE_ERROR / (1 - e)
-//     of E*: all within reach of E_e.
-//   slope = 1 - e cos_e - e (CARRIED_SIN_COS_ERROR + reach) - 2 allowance.
-//     On E_e -+ reach, g' >= 1 - e cos E_e - e reach, and cos_e is within
-//     CARRIED_SIN_COS_ERROR of cos E_e. The allowance: 1 - e cos_e is
-//     evaluated within 1.5u.
-//   dE = (q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR) / slope
-//          + BISECTION_ROUNDING + DEGREE_ROUND_TRIP
-//     bounds |E_e - E*| + |E_x - E*|: the mean value theorem on E_e -+ reach
-//     gives (q + RESIDUAL_ERROR) / slope for the first and
-//     BISECTION_VALUE_ERROR / slope for the bisection's, to which its own
-//     roundings add. The test: KeplerEstimate, ExactBisection.
-//   Required: the estimate converged, slope > 0 and reach <= 2^-20 (then
-//     dE < 2^-19, which the a-terms below absorb, and SAFETY's count holds).
+//   numerator = q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR.
+//   reach = numerator / (1 - e). g' >= 1 - e, so E* lies within
+//     (q + RESIDUAL_ERROR) / (1 - e) of E_e, and every E at which the
+//     bisection's comparison can err (E_lo to E_hi) within
+//     BISECTION_VALUE_ERROR / (1 - e) of E*: all within reach of E_e.
+//   slope = (1 - e cos_e) - (e (CARRIED_SIN_COS_ERROR + reach) (1 + 10
+//     allowance) + 3 allowance). On E_e -+ reach, g' >= 1 - e cos E_e -
+//     e reach, and cos_e is within CARRIED_SIN_COS_ERROR of cos E_e. The
+//     allowances (see SAFETY): 1 - e cos_e is evaluated within 2u, and
+//     e (CARRIED_SIN_COS_ERROR + reach) at least (1 - u)^7 of its value.
+//   dE = min(numerator / slope, reach) + BISECTION_ROUNDING
+//          + DEGREE_ROUND_TRIP
+//     bounds |E_e - E*| + |E_x - E*| twice over: the mean value theorem on
+//     E_e -+ reach gives (q + RESIDUAL_ERROR) / slope for the first and
+//     BISECTION_VALUE_ERROR / slope for the bisection's; g' >= 1 - e gives
+//     the same with 1 - e for slope, whose sum is reach. The bisection's own
+//     roundings add to either. Where 1 - e is below reach, slope may be
+//     near 0 and numerator / slope far above reach: the lesser is taken.
+//     The test: KeplerEstimate, ExactBisection.
+//   Required: the estimate converged, slope > 0 and reach <= 2^-20. Then
+//     dE <= 2^-20 + 23u < 2^-19, which the second-order terms below rest on.
 //
 // The position at a fixed anomaly (exact_position_rounding,
 // estimate_position_rounding; both tested against long double: Positions)
-//   rho_x = u (5a + r (34 + 2 |omega|)): the exact path's x at its own
-//     anomaly against X there. r within 2.5ua + ur (cos u, the product u/2,
-//     1 - e cos E u, the product by a ur). The orbit plane's f, ..., r (a
-//     3 x 2 matrix) within 6.3u (the library's sines and cosines u, the
-//     products and differences). Amplitudes 2u relative; atan2 4u; the
+//   rho_x = u (5a + r_x_hi (34 + 2 |omega|)): the exact path's x at its own
+//     anomaly against X there, r_x_hi a bound above its radius r_x (below).
+//     r_x within 2.5ua + u r_x of a (1 - e cos E_x) (cos u, the product
+//     below 1 u/2, 1 - e cos E below 2 u, the product by a u r_x). The
+//     orbit plane's f, ..., s (a 3 x 2 matrix) within 6.3u (the library's
+//     sines and cosines u, the products and differences). Amplitudes 2u relative; atan2 4u; the
 //     sums A + omega and + v u (|omega| + pi) and u (|omega| + 2 pi); v:
 //     atan 2u doubled, the half-angle factor and its product 3.5u, and tan's
 //     u in its argument, which moves the point by 2 b u <= 2ua. Phase
 //     errors move the point along r (a_k cos phi_k)_k, of length r (1 + 9u):
 //     they count once, not once a coordinate. sin u in each coordinate
-//     (sqrt 2 ur), the two products 2ur. Sum 4.5ua + (33.6 + 2 |omega|) ur.
+//     (sqrt 2 ur), the two products 2ur. Sum 4.5ua + (33.6 + 2 |omega|) ur,
+//     r here r_x, and the sum increases with it.
+//   r_x_hi = r + a dE + u (10a + 3r) (exact_radius_bound): r_x is within
+//     2.5ua + u r_x of a (1 - e cos E_x), which lies within a e |E_x - E_e|
+//     <= a dE of a (1 - e cos E_e); the estimate's r is within 6.5ua + ur
+//     of that (cos_e CARRIED_SIN_COS_ERROR times a, the product u/2 a, the
+//     difference ua, the product by a ur). So r_x (1 - u) <= r (1 + u) +
+//     a dE + 9ua, and r_x <= r + a dE + u (9a + 2r) + u (a dE + 9ua + 2ur)
+//     (1 + 2u): the last part, below 2^-19 ua + 12u^2 (a + r), is within
+//     the round-up to 10a + 3r.
 //   rho_e = u (24a + 33r): the estimate's X_e at E_e against X there. The
 //     orbit plane's columns within 4.8u and 12.8u (the polynomial sines and
 //     cosines SIN_COS_ERROR, products, differences), so P and Q within 23u
@@ -125,7 +144,8 @@
 //     for (a (cos E - e), b sin E) of length r. a (cos E - e) within
 //     a (CARRIED_SIN_COS_ERROR + 3u), b sin E within
 //     a (CARRIED_SIN_COS_ERROR + 4.5u) (b 3.5u relative), three roundings a
-//     coordinate 5ua; 1.5ua for second-order terms and |dX/dE| > a.
+//     coordinate 5ua; 1.5ua for second-order terms (below) and for
+//     |dX/dE| up to a (1 + 2u).
 //   Distances: a geocentric vector fl(S + x) is within u D of S + x, and
 //     its length, three squares summed and a square root, within 2.5u D of
 //     the vector's; R within 2.5u R of |S|.
@@ -137,7 +157,8 @@
 //     (e_X <= D / 16). So every geocentric distance either path forms, and
 //     every point between them and S + X(E*), lies within e_X of D; every
 //     radius (the exact path's, |X(E_x)|, the estimate's at E_e) within
-//     e_X of the estimate's r.
+//     e_X of the estimate's r (the exact path's within a dE + u (10a + 3r),
+//     r_x_hi's derivation, below a dE + rho_e).
 //   Required: e_X <= D / 16 (then D_lo >= 15 D / 16 > 0).
 //
 // The light-time step (light_time_band)
@@ -166,28 +187,75 @@
 //       K_r = r_hi / (R_lo D_lo)                             (d/dr)
 //       K_R = (|R^2 + r^2 - D^2| + s) / (2 R_lo^2 D_lo)     (d/dR)
 //     with s = 2 e_X (D_hi + r_hi) + 6u R^2 the numerators' spread over the
-//     box, plus 3 allowance squares: their own evaluation. (Near a close
+//     box, plus 4 allowance squares: their own evaluation. (Near a close
 //     approach D^2 + r^2 - R^2 is of the order of D: the law of cosines is
 //     only as ill-conditioned as the triangle.)
 //   exact_quotient = 3u squares / (2 R_lo D_lo) + 3u: (R^2 + D^2) - r^2
 //     rounds by at most 3u (R^2 + D^2 + r^2), the denominator and the
 //     quotient by u each (|c_x| <= 1 + 3u).
 //   B = SAFETY (motion + 10u + exact_sides + exact_quotient).
-//   The test: EstimateAgainstTheExactCosine (elongation_estimate_test.cpp)
-//   and the stress program.
+//   The test: ElongationEstimate.LiesWithinItsBoundOfTheExactPathsCosine
+//   (elongation_estimate_test.cpp, against the exact path's own c_x) and
+//   the stress program.
+//
+// Second-order terms. The figures above are first-order; written out, as
+// (k + c u) u, each remainder and the margin that takes it:
+//   |dX/dE| <= a (1 + 2u), so each a dE (e_X, motion, r_x_hi) stands for
+//     a (1 + 2u) dE: 2u a dE < 2^-18 ua (dE < 2^-19), within rho_e's 1.5ua
+//     (beside a dE in e_X and in motion) and r_x_hi's round-up.
+//   rho_x and rho_e: their sums' own products of roundings, below
+//     u^2 (a + r) (70 + 2 |omega|) < 2^-40 u (a + r), within the round-up
+//     of 4.5ua + 33.6ur to 5ua + 34ur, and rho_e's 1.5ua.
+//   CARRIED_SIN_COS_ERROR: SIN_COS_ERROR + 1.5u + 2^-18 u is below its 2u.
+//   c_e from its point, 10u: exactly (3 + 10u) u for the dot product and
+//     (1 + u) / ((1 - (2.5 + 3u) u)^2 (1 - u)) - 1 <= (7 + 44u) u for the
+//     lengths, their product and the quotient, with |c| <= 1: (10 + 80u) u,
+//     8u of the term 10u.
+//   The lengths, 2.5u (D, R, and the sides' 3.5u D_hi and 2.5u R):
+//     sqrt(1 + (3 + 10u) u) (1 + u) - 1 <= (2.5 + 3u) u, so D's side is
+//     within (3.5 + 6u) u D_hi, 1.8u of its term, R's (2.5 + 3u) u R, 1.2u
+//     of its term, and R_lo = R (1 - 3u) is below R (1 - (2.5 + 3u) u).
+//   |X| against r, 2u r: |X|^2 within 4u r^2 of r^2, |X| within
+//     (2 + 2u) u r, u of the term 3u r_hi in K_r.
+//   (R^2 + D^2) - r^2 rounds by at most (3 + 10u) u (R^2 + D^2 + r^2): 3.4u
+//     of the term 3u squares in exact_quotient, and below the 4 allowance
+//     squares in s.
+// None exceeds 8u of the term of B it belongs to, so together they are at
+// most 8u B (every term of B is positive). B1's remainders (D's 2.5u) lie
+// within its 2u D.
 //
 // The bound's own rounding (SAFETY)
 //   SAFETY = 1 + 2^-45 = 1 + 256u. B1 and B are sums, products and
-//   quotients of the shared doubles and of q and cos_e, and the two
-//   evaluation allowances above cover their only cancellations (slope's
-//   1 - e cos_e; the numerators of K_D and K_R). Every other operation
-//   rounds by at most u relative; along the longest chain (reach, slope,
-//   dE, e_X, r_hi, squares, s, K_D, exact_sides, B) a computed term is at
-//   least (1 - 51u) of its value in real arithmetic (D_lo and D_hi weigh
-//   e_X's error by at most 1/15; slope, bounded below by its value over
-//   reach, by 1 + 2u). SAFETY covers that with a margin of five, and
-//   nothing else. The test: Safety, which forms B1 and B from random inputs
-//   of the domain in the lanes and in long double with no allowance.
+//   quotients of positive terms formed from the shared doubles and q and
+//   cos_e. Count k for a computed term x' with x (1 - u)^k <= x' <= x /
+//   (1 - u)^k, x its value in real arithmetic: k = 0 for the inputs and for
+//   products by powers of 2 (U, 2, 0.5); a sum max(k_x, k_y) + 1 (or
+//   (k_x x + k_y y) / (x + y) + 1); a product or quotient k_x + k_y + 1; a
+//   min the larger k. Three terms cancel, and the allowances keep the count
+//   through them:
+//     slope: fl(1 - e cos_e) within 2u of 1 - e cos_e; the subtrahend at
+//       least (1 - u)^7 (1 + 10u) > 1 + 2.9u of e (C + reach), and
+//       fl(that + 3u) >= e (C + reach) + 2u: so slope' <= slope (1 + u)
+//       for slope > 0 (k = 1, upward, which is the way 1 / slope needs).
+//     The numerators |D^2 + r^2 - R^2| + s and |R^2 + r^2 - D^2| + s: the
+//       difference within (3 + 10u) u squares, which 4u squares' (1 - u)^33
+//       covers: the k of the rest of s, plus 1.
+//     D_lo = D - e_X, upward (a denominator): e_X <= D / 16 weighs e_X's k
+//       by at most 1 / 15 (and D_hi by 1 / 17); e_X' <= D / 16 leaves the
+//       real e_X below (1 + 14u) D / 16, within the figures' slack.
+//   The longest chain and its counts:
+//     numerator 1, 1 / (1 - e) 2, reach 4, e (C + reach) 6, slope 1 (up),
+//     1 / slope 2, numerator / slope 4, dE 5, a dE 6, r + a dE 7, r_x_hi 8,
+//     r_x_hi (34 + 2 |omega|) 10, rho_x 11, e_X 13 (B1 15 before SAFETY),
+//     r_hi 14, r_hi^2 29, squares 30, s 31 (without its allowance 30),
+//     K_D's numerator 32, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6, K_D 43,
+//     rho_x + 3.5u D_hi 12, K_D (rho_x + 3.5u D_hi) 56, exact_sides 58,
+//     exact_quotient 39, motion 12, the sum 60, the product by SAFETY 61.
+//   So B' >= (1 - u)^61 (1 + 256u) B >= (1 + 194u) B, where 8u B takes the
+//   second-order terms: SAFETY covers both, with 186u to spare; B1 likewise.
+//   The test: Safety, which forms B1 and B from random inputs of the domain
+//   in the lanes and in long double with no allowance, and checks the
+//   rounding it measures against the count.
 //
 // Numbers a lane must pass to be certified: the Kepler requirements of
 // both passes, e_X <= D / 16 in both, and the light-time proof.
@@ -238,9 +306,8 @@ template <typename T>
                                                             Evaluation evaluation) noexcept {
     const T numerator = q + (RESIDUAL_ERROR + BISECTION_VALUE_ERROR);
     const T reach = numerator * inv_one_minus_e;
-    const T slope = ((1.0 - e * cos_e) -
-                     e * (CARRIED_SIN_COS_ERROR + reach) * (1.0 + 8.0 * evaluation.allowance)) -
-                    2.0 * evaluation.allowance;
+    const T excess = e * (CARRIED_SIN_COS_ERROR + reach) * (1.0 + 10.0 * evaluation.allowance);
+    const T slope = (1.0 - e * cos_e) - (excess + 3.0 * evaluation.allowance);
     const T inv_slope = 1.0 / slope;
     const T dE =
         lesser(numerator * inv_slope, reach) + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);

@@ -104,6 +104,8 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
     std::printf("SAFETY: %d bounds checked; their rounding used at most %.1Lfu of SAFETY's %.0fu\n",
                 checked, used, (ephem::SAFETY - 1.0) / ephem::U);
     EXPECT_GT(checked, 100000);
+    // The proof's count of the longest chain of roundings (elongation_bound.hpp).
+    EXPECT_LE(used, 61.0L);
 }
 
 }  // namespace
