@@ -8,6 +8,7 @@
 
 #include "ephem/angles.hpp"
 #include "ephem/internal/elongation_bound.hpp"
+#include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lane_math.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/rounding_model.hpp"

@@ -264,7 +264,7 @@
 
 #include <cmath>
 
-#include "ephem/internal/lane_math.hpp"
+#include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/rounding_model.hpp"
 
