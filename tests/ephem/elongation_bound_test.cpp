@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "ephem/internal/lanes.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Inputs {
     double q, e, cos_e, a, omega, D, r, R;
 };
 
-Inputs random_inputs(elkard::stress::Random& random) {
+Inputs random_inputs(elkard::samples::Random& random) {
     Inputs in;
     const auto log_uniform = [&](double low, double high) {
         return std::exp(random.within(std::log(low), std::log(high)));
@@ -64,7 +64,7 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
 }
 
 TEST(Safety, CoversTheBoundsOwnRounding) {
-    elkard::stress::Random random{97};
+    elkard::samples::Random random{97};
     long double used = 0.0L;  // the largest relative shortfall before SAFETY, in units of u
     int checked = 0;
     for (int batch = 0; batch < 40000; ++batch) {

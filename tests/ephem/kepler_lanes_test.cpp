@@ -38,7 +38,7 @@ long double root(long double m, long double e, long double E) {
 }
 
 // (m, e) pairs where Kepler's equation is hardest: e near 1 at m near 0, m
-// near pi, m tiny, and a spread of every kind.
+// near pi, m tiny, a spread of every kind, and orbits nearly parabolic.
 struct KeplerCase {
     double m;  // rad, 0 to pi
     double e;
@@ -60,6 +60,14 @@ std::vector<KeplerCase> kepler_cases() {
         const double m =
             k % 3 == 0 ? ephem::PI * std::pow(10.0, -12.0 * unit()) : ephem::PI * unit();
         cases.push_back({m, e});
+    }
+    // Near a parabola, 1 - e from 1e-4 to 1e-13: at perihelion, near it and
+    // further on.
+    for (int k = 0; k < 8000; ++k) {
+        const double e = 1.0 - std::pow(10.0, -4.0 - 9.0 * unit());
+        const double spread[] = {0.0, ephem::PI * std::pow(10.0, -14.0 * unit()),
+                                 ephem::PI * std::pow(10.0, -4.0 * unit()), ephem::PI * unit()};
+        cases.push_back({spread[k % 4], e});
     }
     return cases;
 }
@@ -223,10 +231,15 @@ TEST(ExactBisection, LiesWithinItsBoundOfTheRoot) {
         // kepler.cpp reduces it.
         const double m = ephem::reduce_mean_anomaly(mean_anomaly_deg).m;
         const long double star = root(m, c.e, std::fabs(E_x));
+        // The comparisons err within BISECTION_VALUE_ERROR / (1 - e) of the
+        // root, and within that over the least slope there when it is the
+        // smaller (dE's two forms).
         const long double reach = ephem::BISECTION_VALUE_ERROR / (1.0L - c.e);
         const long double least_slope = 1.0L - c.e * std::cos(star) - c.e * reach;
-        const long double allowed = ephem::BISECTION_VALUE_ERROR / least_slope +
-                                    ephem::BISECTION_ROUNDING + ephem::DEGREE_ROUND_TRIP;
+        const long double over_slope =
+            least_slope > 0.0L ? ephem::BISECTION_VALUE_ERROR / least_slope : reach;
+        const long double allowed = std::min(over_slope, reach) + ephem::BISECTION_ROUNDING +
+                                    ephem::DEGREE_ROUND_TRIP;
         const long double error = std::fabs(std::fabs(static_cast<long double>(E_x)) - star);
         EXPECT_LE(error, allowed) << "m " << c.m << " e " << c.e;
         worst_fraction = std::max(worst_fraction, error / allowed);
