@@ -133,8 +133,7 @@ struct ReducedLanes {
 // the order declared, which is the order of the steps). Not by assigning to
 // the members of one made beforehand, nor by returning locals copied into
 // one: g++ then forms each lane vector in a temporary of the stack frame,
-// copies it over and keeps both; the estimate made a fifth more stack
-// accesses and took some 7 % longer.
+// copies it over and keeps both.
 struct Pass {
     KeplerEstimate kepler;    // E_e, sin_e, cos_e, q
     AnomalyBound<Vec> bound;  // reach, slope, dE
@@ -172,26 +171,29 @@ struct LightTime {
     Vec t;   // the exact path's instant once proved, Julian Day
     Mask proved;
 
-    [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& now) noexcept
-        : B1(light_time_band(now.e_X, now.D, ROUNDED)),
-          t(emission_instant(jd, now.D)),
-          proved((emission_instant(jd, now.D + B1) == t) &
-                 (emission_instant(jd, now.D - B1) == t)) {}
+    [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& at_jd) noexcept
+        : B1(light_time_band(at_jd.e_X, at_jd.D, ROUNDED)),
+          t(emission_instant(jd, at_jd.D)),
+          proved((emission_instant(jd, at_jd.D + B1) == t) &
+                 (emission_instant(jd, at_jd.D - B1) == t)) {}
 };
 
 // --- The bound and the cosine ----------------------------------------------------
 
-[[gnu::always_inline]] inline LaneEstimates results(const Inputs& in, const Frame& frame,
-                                                    const Pass& then, Mask certified) noexcept {
+// The estimates of the lanes, certified where certified holds: the cosine
+// from the pass at emission and its bound.
+[[gnu::always_inline]] inline LaneEstimates certified_estimates(const Inputs& in,
+                                                                const Frame& frame,
+                                                                const Pass& at_emission,
+                                                                Mask certified) noexcept {
     const Vec3& S = in.sun;
-    const Vec3& d = then.geocentric;
-    const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
+    const Vec3& d = at_emission.geocentric;
+    const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * at_emission.D);
+    const Pass& p = at_emission;
     const Vec B = cosine_bound(
-        CosineTerms<Vec>{in.a, then.bound.dE, then.rho_e, then.rho_x, then.e_X, then.D, then.r,
-                         frame.R},
-        ROUNDED);
+        CosineTerms<Vec>{in.a, p.bound.dE, p.rho_e, p.rho_x, p.e_X, p.D, p.r, frame.R}, ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);
-    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D);
+    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(p.D);
     LaneEstimates estimates;
     for (std::size_t i = 0; i < LANES; ++i) {
         estimates[i] = {is_certified[i], cosines[i], bounds[i], distances[i]};
@@ -199,13 +201,15 @@ struct LightTime {
     return estimates;
 }
 
-// flip: the sign the second pass's anomaly takes.
-LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then,
+// What the tests see of a body's estimate; flip: the sign the second pass's
+// anomaly takes.
+LaneDetails details_of(const Pass& at_jd, const LightTime& light, const Pass& at_emission,
                        const Vec& flip) noexcept {
-    const LaneArray light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(then.kepler.anomaly * flip), radii = to_lanes(then.r),
-                    x = to_lanes(then.position.x), y = to_lanes(then.position.y),
-                    z = to_lanes(then.position.z);
+    const Pass& p = at_emission;
+    const LaneArray light_distances = to_lanes(at_jd.D), bands = to_lanes(light.B1),
+                    anomalies = to_lanes(p.kepler.anomaly * flip), radii = to_lanes(p.r),
+                    x = to_lanes(p.position.x), y = to_lanes(p.position.y),
+                    z = to_lanes(p.position.z);
     LaneDetails details;
     for (std::size_t i = 0; i < LANES; ++i) {
         details[i] = {light_distances[i], bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
@@ -226,9 +230,9 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
                       MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
-    const Pass now(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
+    const Pass at_jd(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
 
-    const LightTime light(in.jd, now);
+    const LightTime light(in.jd, at_jd);
 
     // The second pass, when the light left the body: started from the first
     // pass's root moved on by dE = dM / (1 - e cos E), about.
@@ -236,11 +240,12 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
         reduce_within(mean_anomaly_at(light.t, in.perihelion, frame.mean_motion),
                       MAX_MEAN_ANOMALY_DEG);
     const Vec start = select(m2.flip == m1.flip,
-                             now.kepler.anomaly + (m2.m - m1.m) * now.bound.inv_slope, m2.m);
-    const Pass then(in, frame, m2, start);
+                             at_jd.kepler.anomaly + (m2.m - m1.m) * at_jd.bound.inv_slope, m2.m);
+    const Pass at_emission(in, frame, m2, start);
 
-    if (details != nullptr) *details = details_of(now, light, then, m2.flip);
-    return results(in, frame, then, in.usable & now.proved & light.proved & then.proved);
+    if (details != nullptr) *details = details_of(at_jd, light, at_emission, m2.flip);
+    return certified_estimates(in, frame, at_emission,
+                               in.usable & at_jd.proved & light.proved & at_emission.proved);
 }
 
 void estimate_elongation_cosines(const PredicateEquinox& equinox, std::span<const OrbitElements> el,

@@ -212,9 +212,8 @@ PredicateEquinox::PredicateEquinox(double equinox_jd) noexcept : jd_(equinox_jd)
 namespace {
 
 // The work of both overloads below, inlined into each rather than the one
-// calling the other: that second call, which passed the four spans on
-// through the stack again, cost a run without a minimum about 0.5 % of its
-// time.
+// calling the other, which would pass the four spans on through the stack
+// again.
 [[gnu::always_inline]] inline void decide_all(const PredicateEquinox& equinox,
                                               std::span<const OrbitElements> el,
                                               std::span<const double> jd,

@@ -62,7 +62,7 @@
 // within 2u r of r = a (1 - e cos E) and |dX/dE| <= a (1 + 2u).
 //
 // E* is the root of g(E) = E - e sin E = m (g' = 1 - e cos E >= 1 - e);
-// E_e the estimate's anomaly (lane_math.hpp), E_x the exact path's (the
+// E_e the estimate's anomaly (kepler_lanes.hpp), E_x the exact path's (the
 // bisection in kepler.cpp, through degrees and back); both carry the flip.
 //
 // === Terms ====================================================================

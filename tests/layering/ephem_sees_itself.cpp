@@ -10,6 +10,7 @@
 #include "ephem/internal/elementary_functions.hpp"
 #include "ephem/internal/elongation_bound.hpp"
 #include "ephem/internal/elongation_estimate.hpp"
+#include "ephem/internal/estimate_domain.hpp"
 #include "ephem/internal/exact_triangle.hpp"
 #include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lane_math.hpp"
