@@ -54,7 +54,7 @@ struct Inputs {
     }
     const Mask usable = mask_of(in);
     const auto angle = [&](const LaneArray& degrees) {
-        return select(usable, from_lanes(degrees), splat(0.0)) * DEG_TO_RAD;
+        return radians_of(select(usable, from_lanes(degrees), splat(0.0)));
     };
     return {select(usable, from_lanes(a), splat(1.0)),
             select(usable, from_lanes(e), splat(0.0)),
@@ -153,8 +153,7 @@ struct Pass {
                               ROUNDED)),
           position(position_at(in, frame, kepler)),
           geocentric{in.sun.x + position.x, in.sun.y + position.y, in.sun.z + position.z},
-          D(square_root(geocentric.x * geocentric.x + geocentric.y * geocentric.y +
-                        geocentric.z * geocentric.z)),
+          D(length_of(geocentric)),
           r(radius_at(in.a, in.e, kepler.cos_e)),
           rho_e(estimate_position_rounding(in.a, r)),
           rho_x(exact_position_rounding(in.a, exact_radius_bound(in.a, bound.dE, r),
@@ -186,10 +185,8 @@ struct LightTime {
                                                                 const Frame& frame,
                                                                 const Pass& at_emission,
                                                                 Mask certified) noexcept {
-    const Vec3& S = in.sun;
-    const Vec3& d = at_emission.geocentric;
-    const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * at_emission.D);
     const Pass& p = at_emission;
+    const Vec cosine = cosine_between(in.sun, p.geocentric, frame.R, p.D);
     const Vec B = cosine_bound(
         CosineTerms<Vec>{in.a, p.bound.dE, p.rho_e, p.rho_x, p.e_X, p.D, p.r, frame.R}, ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);

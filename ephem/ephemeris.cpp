@@ -60,8 +60,8 @@ struct OrbitSetUp {
 };
 
 OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
-    return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
-                        el.inclination * DEG_TO_RAD, obliquity),
+    return {orbit_plane(radians_of(el.node), radians_of(el.arg_perihelion),
+                        radians_of(el.inclination), obliquity),
             mean_motion(el.semimajor_axis)};
 }
 
@@ -127,9 +127,9 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
 // compute_ephemeris, with the sides of its elongation's triangle.
 EphemerisResult ephemeris_of(const OrbitElements& el, double jd, Vector3 sun,
                              ExactTriangle& triangle) noexcept {
-    const double node = el.node * DEG_TO_RAD;
-    const double arg_perihelion = el.arg_perihelion * DEG_TO_RAD;
-    const double inclination = el.inclination * DEG_TO_RAD;
+    const double node = radians_of(el.node);
+    const double arg_perihelion = radians_of(el.arg_perihelion);
+    const double inclination = radians_of(el.inclination);
     const OrbitSetUp orbit = set_up(el, obliquity_at(el.equinox_jd));
     const double e = el.eccentricity;
 

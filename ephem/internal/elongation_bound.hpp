@@ -174,8 +174,9 @@
 //     gradient of at most 1 / |P|. The estimate's point lies within
 //     u D_hi + rho_e + a |E_e - E*| of S + X(E*), the exact path's true
 //     point S + X(E_x) within a |E_x - E*|, and |P| >= D_lo between.
-//   10u: c_e from its point: the dot product 3u |S| |d|, R and D 2.5u
-//     each, their product u, the quotient u.
+//   10u: c_e from its point (cosine_between): the dot product 3u |S| |d|,
+//     R and D 2.5u each, their product u, the quotient u. The test:
+//     CosineFromItsPoint.
 //   exact_sides = K_D (rho_x + 3.5u D_hi) + K_r (2.5ua + 3u r_hi)
 //                 + K_R 2.5u R.
 //     c_x is f(R, D, r) = (R^2 + D^2 - r^2) / (2 R D) of the exact path's
@@ -349,6 +350,20 @@ template <typename T>
 [[gnu::always_inline]] inline T light_time_band(const T& e_X, const T& D,
                                                 Evaluation evaluation) noexcept {
     return evaluation.safety * (e_X + 2.0 * U * D);
+}
+
+/// D, AU: the length of the estimate's geocentric vector d (within 2.5u D).
+template <typename V>
+[[gnu::always_inline]] inline auto length_of(const V& d) noexcept {
+    return square_root(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+/// c_e: the cosine of the angle between the Sun S and the geocentric vector
+/// d, R and D their lengths as formed (within 10u of the angle's cosine).
+template <typename V, typename T>
+[[gnu::always_inline]] inline T cosine_between(const V& S, const V& d, const T& R,
+                                               const T& D) noexcept {
+    return (S.x * d.x + S.y * d.y + S.z * d.z) / (R * D);
 }
 
 /// What the cosine's bound is formed from (the second pass). It refers to

@@ -16,6 +16,13 @@
 
 namespace ephem {
 
+/// An angle in radians: fl(degrees DEG_TO_RAD), the node's, the
+/// inclination's, the perihelion argument's and the mean anomaly's.
+template <typename T>
+[[gnu::always_inline]] inline T radians_of(const T& degrees) noexcept {
+    return degrees * DEG_TO_RAD;
+}
+
 // --- The mean anomaly ------------------------------------------------------------
 
 /// Mean anomaly at t, degrees: (t - T) n.
@@ -64,7 +71,7 @@ struct ReducedAnomaly {
 template <typename T>
 [[gnu::always_inline]] inline ReducedAnomaly<T> reduce_mean_anomaly(
     const T& mean_anomaly_deg) noexcept {
-    const T m = mean_anomaly_deg * DEG_TO_RAD;
+    const T m = radians_of(mean_anomaly_deg);
     const T sign = select(m < 0.0, -1.0, 1.0);
     const T f = magnitude(m) / TWO_PI;
     T r = (f - whole_turns(f)) * 2.0 * PI * sign;

@@ -2,7 +2,7 @@
 // estimate forms them, are at least the same terms in real arithmetic (long
 // double, with no allowance for the evaluation) for inputs anywhere in the
 // domain. A SAFETY too small, or a term whose rounding it does not cover,
-// fails here.
+// fails here. And the term 10u, c_e from its point, on its own.
 #include "ephem/internal/elongation_bound.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "ephem/internal/lanes.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "tests/support/orbit_samples.hpp"
 
 namespace {
@@ -106,6 +107,48 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
     EXPECT_GT(checked, 100000);
     // The proof's count of the longest chain of roundings (elongation_bound.hpp).
     EXPECT_LE(used, 61.0L);
+}
+
+// The term 10u on its own: c_e against the cosine of the angle between the
+// same two vectors in long double, the Sun at its distances, the body's
+// geocentric vector of every length and direction, LANES at a time.
+TEST(CosineFromItsPoint, IsWithinTenUnits) {
+    elkard::samples::Random random{61};
+    long double worst = 0.0L;  // in units of u
+    for (int batch = 0; batch < 100000; ++batch) {
+        LaneArray sx, sy, sz, dx, dy, dz;
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const auto direction = [&](double size, double& x, double& y, double& z) {
+                const double lat = std::asin(random.within(-1.0, 1.0));
+                const double lon = random.within(-3.14159, 3.14159);
+                x = size * std::cos(lat) * std::cos(lon);
+                y = size * std::cos(lat) * std::sin(lon);
+                z = size * std::sin(lat);
+            };
+            direction(random.within(0.98, 1.02), sx[i], sy[i], sz[i]);
+            direction(std::exp(random.within(std::log(1e-6), std::log(4000.0))), dx[i], dy[i],
+                      dz[i]);
+        }
+        const ephem::Vec3 S{ephem::from_lanes(sx), ephem::from_lanes(sy), ephem::from_lanes(sz)};
+        const ephem::Vec3 d{ephem::from_lanes(dx), ephem::from_lanes(dy), ephem::from_lanes(dz)};
+        const Vec R = ephem::sun_distance(S);
+        const LaneArray c = ephem::to_lanes(ephem::cosine_between(S, d, R, ephem::length_of(d)));
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const long double dot = static_cast<long double>(sx[i]) * dx[i] +
+                                    static_cast<long double>(sy[i]) * dy[i] +
+                                    static_cast<long double>(sz[i]) * dz[i];
+            const long double s2 = static_cast<long double>(sx[i]) * sx[i] +
+                                   static_cast<long double>(sy[i]) * sy[i] +
+                                   static_cast<long double>(sz[i]) * sz[i];
+            const long double d2 = static_cast<long double>(dx[i]) * dx[i] +
+                                   static_cast<long double>(dy[i]) * dy[i] +
+                                   static_cast<long double>(dz[i]) * dz[i];
+            const long double error = std::fabs(c[i] - dot / std::sqrt(s2 * d2)) / ephem::U;
+            worst = std::max(worst, error);
+        }
+    }
+    std::printf("c_e from its point: within %.2Lfu (bound 10u)\n", worst);
+    EXPECT_LE(worst, 10.0L);
 }
 
 }  // namespace
