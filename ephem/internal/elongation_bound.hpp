@@ -174,9 +174,9 @@
 //     gradient of at most 1 / |P|. The estimate's point lies within
 //     u D_hi + rho_e + a |E_e - E*| of S + X(E*), the exact path's true
 //     point S + X(E_x) within a |E_x - E*|, and |P| >= D_lo between.
-//   10u: c_e from its point (cosine_between): the dot product 3u |S| |d|,
-//     R and D 2.5u each, their product u, the quotient u. The test:
-//     CosineFromItsPoint.
+//   POINT_COSINE_ERROR = 10u: c_e from its point (cosine_between): the dot
+//     product 3u |S| |d|, R and D 2.5u each, their product u, the quotient
+//     u. The test: CosineFromItsPoint.
 //   exact_sides = K_D (rho_x + 3.5u D_hi) + K_r (2.5ua + 3u r_hi)
 //                 + K_R 2.5u R.
 //     c_x is f(R, D, r) = (R^2 + D^2 - r^2) / (2 R D) of the exact path's
@@ -194,7 +194,7 @@
 //   exact_quotient = 3u squares / (2 R_lo D_lo) + 3u: (R^2 + D^2) - r^2
 //     rounds by at most 3u (R^2 + D^2 + r^2), the denominator and the
 //     quotient by u each (|c_x| <= 1 + 3u).
-//   B = SAFETY (motion + 10u + exact_sides + exact_quotient).
+//   B = SAFETY (motion + POINT_COSINE_ERROR + exact_sides + exact_quotient).
 //   The test: ElongationEstimate.LiesWithinItsBoundOfTheExactPathsCosine
 //   (elongation_estimate_test.cpp, against the exact path's own c_x) and
 //   the stress program.
@@ -276,6 +276,7 @@ inline constexpr double BISECTION_ROUNDING = 16 * U;
 inline constexpr double DEGREE_ROUND_TRIP = 7 * U;
 inline constexpr double RESIDUAL_ERROR = CARRIED_SIN_COS_ERROR + 6.5 * U;
 inline constexpr double MAX_REACH = 0x1p-20;  // rad
+inline constexpr double POINT_COSINE_ERROR = 10 * U;
 inline constexpr double SAFETY = 1 + 0x1p-45;
 
 /// How a bound is evaluated: in doubles with the allowances for its two
@@ -405,7 +406,7 @@ template <typename T>
     const T exact_sides = K_D * (t.rho_x + 3.5 * U * D_hi) +
                           K_r * (2.5 * U * t.a + 3.0 * U * r_hi) + K_R * (2.5 * U * t.R);
     const T exact_quotient = 3.0 * U * squares * half_inv + 3.0 * U;
-    return evaluation.safety * (motion + 10.0 * U + exact_sides + exact_quotient);
+    return evaluation.safety * (motion + POINT_COSINE_ERROR + exact_sides + exact_quotient);
 }
 
 }  // namespace ephem

@@ -2,7 +2,7 @@
 // estimate forms them, are at least the same terms in real arithmetic (long
 // double, with no allowance for the evaluation) for inputs anywhere in the
 // domain. A SAFETY too small, or a term whose rounding it does not cover,
-// fails here. And the term 10u, c_e from its point, on its own.
+// fails here. And POINT_COSINE_ERROR, c_e from its point, on its own.
 #include "ephem/internal/elongation_bound.hpp"
 
 #include <gtest/gtest.h>
@@ -109,10 +109,10 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
     EXPECT_LE(used, 61.0L);
 }
 
-// The term 10u on its own: c_e against the cosine of the angle between the
+// POINT_COSINE_ERROR on its own: c_e against the cosine of the angle between the
 // same two vectors in long double, the Sun at its distances, the body's
 // geocentric vector of every length and direction, LANES at a time.
-TEST(CosineFromItsPoint, IsWithinTenUnits) {
+TEST(CosineFromItsPoint, IsWithinItsBound) {
     elkard::samples::Random random{61};
     long double worst = 0.0L;  // in units of u
     for (int batch = 0; batch < 100000; ++batch) {
@@ -147,8 +147,9 @@ TEST(CosineFromItsPoint, IsWithinTenUnits) {
             worst = std::max(worst, error);
         }
     }
-    std::printf("c_e from its point: within %.2Lfu (bound 10u)\n", worst);
-    EXPECT_LE(worst, 10.0L);
+    std::printf("c_e from its point: within %.2Lfu (bound %.0fu)\n", worst,
+                ephem::POINT_COSINE_ERROR / ephem::U);
+    EXPECT_LE(worst * ephem::U, ephem::POINT_COSINE_ERROR);
 }
 
 }  // namespace
