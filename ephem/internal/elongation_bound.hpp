@@ -230,7 +230,8 @@
 //   quotients of positive terms formed from the shared doubles and q and
 //   cos_e. Count k for a computed term x' with x (1 - u)^k <= x' <= x /
 //   (1 - u)^k, x its value in real arithmetic: k = 0 for the inputs and for
-//   products by powers of 2 (U, 2, 0.5); a sum max(k_x, k_y) + 1 (or
+//   products by powers of 2 (U, 2, 0.5), 1 more for a product by any other
+//   constant (3.5u, 10, 33, ...); a sum max(k_x, k_y) + 1 (or
 //   (k_x x + k_y y) / (x + y) + 1); a product or quotient k_x + k_y + 1; a
 //   min the larger k. Three terms cancel, and the allowances keep the count
 //   through them:
@@ -247,8 +248,9 @@
 //   The longest chain and its counts:
 //     numerator 1, 1 / (1 - e) 2, reach 4, e (C + reach) 6, slope 1 (up),
 //     1 / slope 2, numerator / slope 4, dE 5, a dE 6, r + a dE 7, r_x_hi 8,
-//     r_x_hi (34 + 2 |omega|) 10, rho_x 11, e_X 13 (B1 15 before SAFETY),
-//     r_hi 14, r_hi^2 29, squares 30, s 31 (without its allowance 30),
+//     r_x_hi (34 + 2 |omega|) 10, rho_x 11, e_X 13 (B1 15 with the product
+//     by SAFETY), r_hi 14, r_hi^2 29, squares 30, s 32 (30 without its
+//     allowance),
 //     K_D's numerator 32, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6, K_D 43,
 //     rho_x + 3.5u D_hi 12, K_D (rho_x + 3.5u D_hi) 56, exact_sides 58,
 //     exact_quotient 39, motion 12, the sum 60, the product by SAFETY 61.
