@@ -209,20 +209,20 @@
 //     of 4.5ua + 33.6ur to 5ua + 34ur, and rho_e's 1.5ua.
 //   CARRIED_SIN_COS_ERROR: SIN_COS_ERROR + 1.5u + 2^-18 u is below its 2u.
 //   c_e from its point, 10u: exactly (3 + 10u) u for the dot product and
-//     (1 + u) / ((1 - (2.5 + 3u) u)^2 (1 - u)) - 1 <= (7 + 44u) u for the
-//     lengths, their product and the quotient, with |c| <= 1: (10 + 80u) u,
-//     8u of the term 10u.
+//     (1 + u) / ((1 - (2.5 + 6u) u)^2 (1 - u)) - 1 <= (7 + 50u) u for the
+//     lengths, their product and the quotient, with |c| <= 1: (10 + 90u) u,
+//     9u of the term 10u.
 //   The lengths, 2.5u (D, R, and the sides' 3.5u D_hi and 2.5u R):
-//     sqrt(1 + (3 + 10u) u) (1 + u) - 1 <= (2.5 + 3u) u, so D's side is
-//     within (3.5 + 6u) u D_hi, 1.8u of its term, R's (2.5 + 3u) u R, 1.2u
-//     of its term, and R_lo = R (1 - 3u) is below R (1 - (2.5 + 3u) u).
+//     sqrt(1 + (3 + 10u) u) (1 + u) - 1 <= (2.5 + 6u) u, so D's side is
+//     within (3.5 + 9u) u D_hi, 2.6u of its term, R's (2.5 + 6u) u R, 2.4u
+//     of its term, and R_lo = R (1 - 3u) is below R (1 - (2.5 + 6u) u).
 //   |X| against r, 2u r: |X|^2 within 4u r^2 of r^2, |X| within
 //     (2 + 2u) u r, u of the term 3u r_hi in K_r.
 //   (R^2 + D^2) - r^2 rounds by at most (3 + 10u) u (R^2 + D^2 + r^2): 3.4u
 //     of the term 3u squares in exact_quotient, and below the 4 allowance
 //     squares in s.
-// None exceeds 8u of the term of B it belongs to, so together they are at
-// most 8u B (every term of B is positive). B1's remainders (D's 2.5u) lie
+// None exceeds 9u of the term of B it belongs to, so together they are at
+// most 9u B (every term of B is positive). B1's remainders (D's 2.5u) lie
 // within its 2u D.
 //
 // The bound's own rounding (SAFETY)
@@ -254,8 +254,8 @@
 //     K_D's numerator 32, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6, K_D 43,
 //     rho_x + 3.5u D_hi 12, K_D (rho_x + 3.5u D_hi) 56, exact_sides 58,
 //     exact_quotient 39, motion 12, the sum 60, the product by SAFETY 61.
-//   So B' >= (1 - u)^61 (1 + 256u) B >= (1 + 194u) B, where 8u B takes the
-//   second-order terms: SAFETY covers both, with 186u to spare; B1 likewise.
+//   So B' >= (1 - u)^61 (1 + 256u) B >= (1 + 194u) B, where 9u B takes the
+//   second-order terms: SAFETY covers both, with 185u to spare; B1 likewise.
 //   The test: Safety, which forms B1 and B from random inputs of the domain
 //   in the lanes and in long double with no allowance, and checks the
 //   rounding it measures against the count.
