@@ -97,11 +97,11 @@
 //     (q + RESIDUAL_ERROR) / (1 - e) of E_e, and every E at which the
 //     bisection's comparison can err (E_lo to E_hi) within
 //     BISECTION_VALUE_ERROR / (1 - e) of E*: all within reach of E_e.
-//   slope = (1 - e cos_e) - (e (CARRIED_SIN_COS_ERROR + reach) (1 + 10
-//     allowance) + 3 allowance). On E_e -+ reach, g' >= 1 - e cos E_e -
-//     e reach, and cos_e is within CARRIED_SIN_COS_ERROR of cos E_e. The
-//     allowances (see SAFETY): 1 - e cos_e is evaluated within 2u, and
-//     e (CARRIED_SIN_COS_ERROR + reach) at least (1 - u)^7 of its value.
+//   slope = (1 - e cos_e) - (e (CARRIED_SIN_COS_ERROR + reach) + 3
+//     allowance). On E_e -+ reach, g' >= 1 - e cos E_e - e reach, and cos_e
+//     is within CARRIED_SIN_COS_ERROR of cos E_e. The allowance (see
+//     SAFETY): 1 - e cos_e is evaluated within 2u, and e
+//     (CARRIED_SIN_COS_ERROR + reach) within 2^-16 u.
 //   dE = min(numerator / slope, reach) + BISECTION_ROUNDING
 //          + DEGREE_ROUND_TRIP
 //     bounds |E_e - E*| + |E_x - E*| twice over: the mean value theorem on
@@ -117,7 +117,8 @@
 // The position at a fixed anomaly (exact_position_rounding,
 // estimate_position_rounding; both tested against long double: Positions)
 //   rho_x = u (5a + r_x_hi (34 + 2 |omega|)): the exact path's x at its own
-//     anomaly against X there, r_x_hi a bound above its radius r_x (below).
+//     anomaly against X there, r_x_hi = r + a dE standing for its radius r_x
+//     (below).
 //     r_x within 2.5ua + u r_x of a (1 - e cos E_x) (cos u, the product
 //     below 1 u/2, 1 - e cos E below 2 u, the product by a u r_x). The
 //     orbit plane's f, ..., s (a 3 x 2 matrix) within 6.3u (the library's
@@ -129,14 +130,16 @@
 //     they count once, not once a coordinate. sin u in each coordinate
 //     (sqrt 2 ur), the two products 2ur. Sum 4.5ua + (33.6 + 2 |omega|) ur,
 //     r here r_x, and the sum increases with it.
-//   r_x_hi = r + a dE + u (10a + 3r) (exact_radius_bound): r_x is within
-//     2.5ua + u r_x of a (1 - e cos E_x), which lies within a e |E_x - E_e|
-//     <= a dE of a (1 - e cos E_e); the estimate's r is within 6.5ua + ur
-//     of that (cos_e CARRIED_SIN_COS_ERROR times a, the product u/2 a, the
+//   r_x_hi = r + a dE (exact_radius_bound): r_x is within 2.5ua + u r_x of
+//     a (1 - e cos E_x), which lies within a e |E_x - E_e| <= a dE of
+//     a (1 - e cos E_e); the estimate's r is within 6.5ua + ur of that
+//     (cos_e CARRIED_SIN_COS_ERROR times a, the product u/2 a, the
 //     difference ua, the product by a ur). So r_x (1 - u) <= r (1 + u) +
 //     a dE + 9ua, and r_x <= r + a dE + u (9a + 2r) + u (a dE + 9ua + 2ur)
-//     (1 + 2u): the last part, below 2^-19 ua + 12u^2 (a + r), is within
-//     the round-up to 10a + 3r.
+//     (1 + 2u) <= r_x_hi + u (10a + 3r) (the last part below 2^-19 ua +
+//     12u^2 (a + r)). rho_x at r_x_hi falls short of rho_x at r_x by at most
+//     u^2 (10a + 3r) (34 + 2 |omega|) < 2^-41 u (a + r) (|omega| <= 63),
+//     which the round-up of 4.5ua + 33.6 ur to 5ua + 34ur takes.
 //   rho_e = u (24a + 33r): the estimate's X_e at E_e against X there. The
 //     orbit plane's columns within 4.8u and 12.8u (the polynomial sines and
 //     cosines SIN_COS_ERROR, products, differences), so P and Q within 23u
@@ -201,12 +204,13 @@
 //
 // Second-order terms. The figures above are first-order; written out, as
 // (k + c u) u, each remainder and the margin that takes it:
-//   |dX/dE| <= a (1 + 2u), so each a dE (e_X, motion, r_x_hi) stands for
+//   |dX/dE| <= a (1 + 2u), so each a dE (e_X, motion) stands for
 //     a (1 + 2u) dE: 2u a dE < 2^-18 ua (dE < 2^-19), within rho_e's 1.5ua
-//     (beside a dE in e_X and in motion) and r_x_hi's round-up.
+//     (beside a dE in e_X and in motion).
 //   rho_x and rho_e: their sums' own products of roundings, below
 //     u^2 (a + r) (70 + 2 |omega|) < 2^-40 u (a + r), within the round-up
-//     of 4.5ua + 33.6ur to 5ua + 34ur, and rho_e's 1.5ua.
+//     of 4.5ua + 33.6ur to 5ua + 34ur (with r_x_hi's u-terms, above), and
+//     rho_e's 1.5ua.
 //   CARRIED_SIN_COS_ERROR: SIN_COS_ERROR + 1.5u + 2^-18 u is below its 2u.
 //   c_e from its point, 10u: exactly (3 + 10u) u for the dot product and
 //     (1 + u) / ((1 - (2.5 + 6u) u)^2 (1 - u)) - 1 <= (7 + 50u) u for the
@@ -235,10 +239,11 @@
 //   (k_x x + k_y y) / (x + y) + 1); a product or quotient k_x + k_y + 1; a
 //   min the larger k. Three terms cancel, and the allowances keep the count
 //   through them:
-//     slope: fl(1 - e cos_e) within 2u of 1 - e cos_e; the subtrahend at
-//       least (1 - u)^7 (1 + 10u) > 1 + 2.9u of e (C + reach), and
-//       fl(that + 3u) >= e (C + reach) + 2u: so slope' <= slope (1 + u)
-//       for slope > 0 (k = 1, upward, which is the way 1 / slope needs).
+//     slope: fl(1 - e cos_e) within 2u of 1 - e cos_e; e (C + reach) is
+//       below 2^-19 (reach <= 2^-20 is required) and formed within
+//       (1 - u)^6 of it, so within 2^-16 u, and fl(that + 3u) >= e (C +
+//       reach) + 2u: so slope' <= slope (1 + u) for slope > 0 (k = 1,
+//       upward, which is the way 1 / slope needs).
 //     The numerators |D^2 + r^2 - R^2| + s and |R^2 + r^2 - D^2| + s: the
 //       difference within (3 + 10u) u squares, which 4u squares' (1 - u)^33
 //       covers: the k of the rest of s, plus 1.
@@ -247,15 +252,15 @@
 //       real e_X below (1 + 14u) D / 16, within the figures' slack.
 //   The longest chain and its counts:
 //     numerator 1, 1 / (1 - e) 2, reach 4, e (C + reach) 6, slope 1 (up),
-//     1 / slope 2, numerator / slope 4, dE 5, a dE 6, r + a dE 7, r_x_hi 8,
-//     r_x_hi (34 + 2 |omega|) 10, rho_x 11, e_X 13 (B1 15 with the product
-//     by SAFETY), r_hi 14, r_hi^2 29, squares 30, s 32 (30 without its
-//     allowance),
-//     K_D's numerator 32, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6, K_D 43,
-//     rho_x + 3.5u D_hi 12, K_D (rho_x + 3.5u D_hi) 56, exact_sides 58,
-//     exact_quotient 39, motion 12, the sum 60, the product by SAFETY 61.
-//   So B' >= (1 - u)^61 (1 + 256u) B >= (1 + 194u) B, where 9u B takes the
-//   second-order terms: SAFETY covers both, with 185u to spare; B1 likewise.
+//     1 / slope 2, numerator / slope 4, dE 5, a dE 6, r_x_hi 7,
+//     r_x_hi (34 + 2 |omega|) 9, rho_x 10, e_X 12 (B1 14 with the product
+//     by SAFETY), r_hi 13, r_hi^2 27, squares 28, s 30 (28 without its
+//     allowance), K_D's numerator 30, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6,
+//     K_D 41, rho_x + 3.5u D_hi 11, K_D (rho_x + 3.5u D_hi) 53,
+//     exact_sides 55, exact_quotient 37, motion 12, the sum 57, the product
+//     by SAFETY 58.
+//   So B' >= (1 - u)^58 (1 + 256u) B >= (1 + 197u) B, where 9u B takes the
+//   second-order terms: SAFETY covers both, with 188u to spare; B1 likewise.
 //   The test: Safety, which forms B1 and B from random inputs of the domain
 //   in the lanes and in long double with no allowance, and checks the
 //   rounding it measures against the count.
@@ -310,20 +315,21 @@ template <typename T>
                                                             Evaluation evaluation) noexcept {
     const T numerator = q + (RESIDUAL_ERROR + BISECTION_VALUE_ERROR);
     const T reach = numerator * inv_one_minus_e;
-    const T excess = e * (CARRIED_SIN_COS_ERROR + reach) * (1.0 + 10.0 * evaluation.allowance);
-    const T slope = (1.0 - e * cos_e) - (excess + 3.0 * evaluation.allowance);
+    const T slope =
+        (1.0 - e * cos_e) - (e * (CARRIED_SIN_COS_ERROR + reach) + 3.0 * evaluation.allowance);
     const T inv_slope = 1.0 / slope;
     const T dE =
         lesser(numerator * inv_slope, reach) + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
     return {reach, slope, inv_slope, dE};
 }
 
-/// r_x_hi, AU: at least the exact path's radius vector.
+/// r_x_hi, AU: the exact path's radius vector at most, but for u-terms that
+/// rho_x's round-up takes.
 ///   a: semimajor axis, AU; dE: the pass's, rad; r: the estimate's radius
 ///   vector, AU
 template <typename T>
 [[gnu::always_inline]] inline T exact_radius_bound(const T& a, const T& dE, const T& r) noexcept {
-    return (r + a * dE) + U * (10.0 * a + 3.0 * r);
+    return r + a * dE;
 }
 
 /// rho_x, AU.

@@ -63,17 +63,17 @@ struct KeplerEstimate {
 }
 
 /// Halley's method for E - e sin E = m from start (anywhere; clamped into
-/// [0, pi]), m in [0, pi], flip the sign E takes; at most max_steps steps
+/// [0, pi]), m in [0, pi], flip the sign E takes; at most MAX_STEPS steps
 /// (another limit than MAX_HALLEY_STEPS only for the test that measures the
 /// steps the lanes take).
-[[gnu::always_inline]] inline KeplerEstimate solve_kepler(
-    const Vec& m, const Vec& flip, const Vec& e, const Vec& start,
-    int max_steps = MAX_HALLEY_STEPS) noexcept {
+template <int MAX_STEPS = MAX_HALLEY_STEPS>
+[[gnu::always_inline]] inline KeplerEstimate solve_kepler(const Vec& m, const Vec& flip,
+                                                          const Vec& e, const Vec& start) noexcept {
     Vec anomaly = clamp_anomaly(start);
     Vec s;
     Vec c;
     Vec step;
-    for (int i = 0; i < max_steps; ++i) {
+    for (int i = 0; i < MAX_STEPS; ++i) {
         sin_cos(anomaly, s, c);
         const Vec f = anomaly - e * s - m;
         const Vec f1 = 1.0 - e * c;

@@ -106,7 +106,7 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
                 checked, used, (ephem::SAFETY - 1.0) / ephem::U);
     EXPECT_GT(checked, 100000);
     // The proof's count of the longest chain of roundings (elongation_bound.hpp).
-    EXPECT_LE(used, 61.0L);
+    EXPECT_LE(used, 58.0L);
 }
 
 // POINT_COSINE_ERROR on its own: c_e against the cosine of the angle between the

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "ephem/angles.hpp"
@@ -122,18 +123,26 @@ TEST(KeplerEstimate, LiesWithinItsBoundOfTheRoot) {
 
 // How many steps Halley's method takes from kepler_start: the least limit
 // at which solve_kepler reports the lane converged (every lane the same
-// (m, e), so that none waits for another). kepler_lanes.hpp quotes these.
+// (m, e), so that none waits for another), or 41 beyond 40. kepler_lanes.hpp
+// quotes these.
 int steps_taken(double m, double e) {
     const Vec mv = ephem::splat(m), ev = ephem::splat(e);
     Vec sin_m, cos_m;
     ephem::sin_cos(mv, sin_m, cos_m);
     const Vec start = ephem::kepler_start(mv, ev, sin_m, cos_m);
-    for (int limit = 1; limit <= 40; ++limit) {
-        const ephem::KeplerEstimate k =
-            ephem::solve_kepler(mv, ephem::splat(1.0), ev, start, limit);
-        if (ephem::lanes_of(k.converged)[0]) return limit;
-    }
-    return 41;
+    int steps = 41;
+    const auto try_limits = [&]<int... LIMITS>(std::integer_sequence<int, LIMITS...>) {
+        const auto converges_within = [&]<int LIMIT>() {
+            const ephem::KeplerEstimate k =
+                ephem::solve_kepler<LIMIT>(mv, ephem::splat(1.0), ev, start);
+            return ephem::lanes_of(k.converged)[0];
+        };
+        ((steps == 41 && converges_within.template operator()<LIMITS + 1>() ? steps = LIMITS + 1
+                                                                           : 0),
+         ...);
+    };
+    try_limits(std::make_integer_sequence<int, 40>{});
+    return steps;
 }
 
 TEST(KeplerEstimate, StepsTakenFromTheStart) {
