@@ -49,8 +49,12 @@
 // radians (fl(degrees DEG_TO_RAD)); s_obl, c_obl; the mean motion; the mean
 // anomaly at jd and its reduction to m in [0, pi] with its flip; the Sun S
 // and its distance R; and, once the light-time step is proved, the instant
-// t, the mean anomaly then and its reduction: the estimate forms each with
-// the exact path's operations, so they are the exact path's own bits.
+// t, the mean anomaly then and its reduction: both paths form each by
+// calling the same function (shared_steps.hpp: radians_of, mean_motion_of,
+// mean_anomaly_at, reduce_mean_anomaly, sun_distance, emission_instant;
+// the obliquity's sine and cosine from obliquity_at, obliquity.hpp), whose
+// operations on the same doubles give the same bits in a double and in a
+// lane, so they are the exact path's own bits.
 //
 // X(E) = a (cos E - e) P + b sin E Q, b = a sqrt(1 - e^2), P and Q the
 // perihelion and semi-latus directions formed in real arithmetic from the
