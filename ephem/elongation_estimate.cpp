@@ -204,14 +204,12 @@ LaneDetails details_of(const Pass& at_jd, const LightTime& light, const Pass& at
                        const Vec& flip) noexcept {
     const Pass& p = at_emission;
     const LaneArray light_distances = to_lanes(at_jd.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(p.kepler.anomaly * flip), bounds = to_lanes(p.bound.dE),
-                    radii = to_lanes(p.r),
+                    anomalies = to_lanes(p.kepler.anomaly * flip), radii = to_lanes(p.r),
                     x = to_lanes(p.position.x), y = to_lanes(p.position.y),
                     z = to_lanes(p.position.z);
     LaneDetails details;
     for (std::size_t i = 0; i < LANES; ++i) {
-        details[i] = {light_distances[i], bands[i],          anomalies[i],
-                      bounds[i],          radii[i],          {x[i], y[i], z[i]}};
+        details[i] = {light_distances[i], bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
     }
     return details;
 }

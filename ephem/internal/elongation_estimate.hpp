@@ -35,7 +35,6 @@ struct EstimateDetails {
     double light_distance;  ///< D of the first pass (for the light-time), AU
     double light_band;      ///< B1: the exact path's first D lies within B1 of it, AU
     double anomaly;         ///< E_e of the second pass, rad (with the sign of the flip)
-    double anomaly_bound;   ///< dE of the second pass, rad
     double radius;          ///< r of the second pass, AU
     Vector3 position;       ///< X_e of the second pass, heliocentric equatorial, AU
 };

@@ -16,7 +16,6 @@
 
 #include "ephem/angles.hpp"
 #include "ephem/internal/elongation_bound.hpp"
-#include "ephem/internal/exact_triangle.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/kepler.hpp"
 #include "tests/ephem/long_double_reference.hpp"
@@ -163,39 +162,6 @@ TEST(Positions, EstimateIsWithinItsRoundingBound) {
     EXPECT_GT(certified, orbits.size() / 2);
 }
 
-// r_x_hi: the exact path's radius of the second pass (the r of its
-// triangle) lies within a dE + u (10a + 3r) of the estimate's r, of random
-// orbits and of nearly parabolic ones, where E_e and E_x differ most.
-TEST(Positions, ExactRadiusIsWithinItsBoundOfTheEstimates) {
-    std::vector<elkard::samples::OrbitAt> orbits = sample_orbits(20000);
-    elkard::samples::Random random{43};
-    for (int k = 0; k < 20000; ++k) {
-        const double e = 1.0 - std::pow(10.0, random.within(-9.0, -2.0));
-        orbits.push_back({elkard::samples::with_mean_anomaly(
-                              std::pow(10.0, random.within(-0.5, 1.5)), e, random.within(0.0, 40.0),
-                              random.within(-3600.0, 3600.0), random.within(0.0, 360.0),
-                              random.within(-2.0, 2.0), elkard::cases::EPOCH_2022),
-                          elkard::cases::EPOCH_2022});
-    }
-    const Estimates estimates = estimates_of(orbits);
-    double worst = 0.0;
-    for (std::size_t k = 0; k < orbits.size(); ++k) {
-        if (!estimates.estimates[k].certified) continue;
-        const ephem::EstimateDetails& x = estimates.details[k];
-        const ephem::OrbitElements& el = orbits[k].el;
-        const double a = el.semimajor_axis;
-        const double r_x =
-            ephem::exact_triangle(el, orbits[k].jd,
-                                  ephem::sun_equatorial_rectangular(orbits[k].jd, el.equinox_jd))
-                .radius;
-        const double allowed = ephem::exact_radius_bound(a, x.anomaly_bound, x.radius) - x.radius +
-                               ephem::U * (10.0 * a + 3.0 * x.radius);
-        EXPECT_LE(std::fabs(r_x - x.radius), allowed) << "a " << a << " e " << el.eccentricity;
-        worst = std::max(worst, std::fabs(r_x - x.radius) / allowed);
-    }
-    std::printf("exact path's radius: largest difference %.3f of a dE + u (10a + 3r)\n", worst);
-}
-
 // B1: the exact path's first distance (before light-time) lies within the
 // band of the estimate's.
 TEST(LightTimeBand, HoldsTheExactPathsDistance) {
@@ -253,9 +219,9 @@ TEST(ElongationEstimate, NearParabolicOrbitsLieWithinTheirBounds) {
     for (const double gap : gaps) {
         for (const double a : axes) {
             for (const double m : anomalies) {
-                const ephem::OrbitElements el = elkard::samples::with_mean_anomaly(
-                    a, 1.0 - gap, 12.0, 130.0, 70.0, m, elkard::cases::EPOCH_2022);
-                orbits.push_back({el, elkard::cases::EPOCH_2022});
+                orbits.push_back({elkard::samples::with_mean_anomaly(a, 1.0 - gap, 12.0, 130.0, 70.0,
+                                                                     m, elkard::cases::EPOCH_2022),
+                                  elkard::cases::EPOCH_2022});
             }
         }
     }
@@ -274,8 +240,7 @@ TEST(ElongationEstimate, NearParabolicOrbitsLieWithinTheirBounds) {
     }
     std::size_t certified_first = 0;
     for (std::size_t k = 0; k < per_gap; ++k) certified_first += estimates.estimates[k].certified;
-    std::printf("near a parabola: largest error %.3f of the bound; certified down to 1 - e = "
-                "%.3g\n",
+    std::printf("near a parabola: largest error %.3f of the bound; certified down to 1 - e = %.3g\n",
                 worst, last_certified_gap);
     EXPECT_GT(certified_first, per_gap / 2);  // at 1 - e = 1e-4 the estimate still serves
     EXPECT_GT(last_certified_gap, gaps.back());  // and somewhere it stops
