@@ -219,9 +219,9 @@ TEST(ElongationEstimate, NearParabolicOrbitsLieWithinTheirBounds) {
     for (const double gap : gaps) {
         for (const double a : axes) {
             for (const double m : anomalies) {
-                orbits.push_back({elkard::samples::with_mean_anomaly(a, 1.0 - gap, 12.0, 130.0, 70.0,
-                                                                     m, elkard::cases::EPOCH_2022),
-                                  elkard::cases::EPOCH_2022});
+                const ephem::OrbitElements el = elkard::samples::with_mean_anomaly(
+                    a, 1.0 - gap, 12.0, 130.0, 70.0, m, elkard::cases::EPOCH_2022);
+                orbits.push_back({el, elkard::cases::EPOCH_2022});
             }
         }
     }
@@ -240,7 +240,8 @@ TEST(ElongationEstimate, NearParabolicOrbitsLieWithinTheirBounds) {
     }
     std::size_t certified_first = 0;
     for (std::size_t k = 0; k < per_gap; ++k) certified_first += estimates.estimates[k].certified;
-    std::printf("near a parabola: largest error %.3f of the bound; certified down to 1 - e = %.3g\n",
+    std::printf("near a parabola: largest error %.3f of the bound; certified down to 1 - e = "
+                "%.3g\n",
                 worst, last_certified_gap);
     EXPECT_GT(certified_first, per_gap / 2);  // at 1 - e = 1e-4 the estimate still serves
     EXPECT_GT(last_certified_gap, gaps.back());  // and somewhere it stops
