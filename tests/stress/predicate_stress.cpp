@@ -150,8 +150,9 @@ RandomTally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             const std::uint64_t kind = random.next() % 16;
             elkard::samples::OrbitAt o;
-            const double jd =
-                std::floor(random.within(elkard::samples::FIRST_JD, elkard::samples::LAST_JD)) + 0.5;
+            using elkard::samples::FIRST_JD;
+            using elkard::samples::LAST_JD;
+            const double jd = std::floor(random.within(FIRST_JD, LAST_JD)) + 0.5;
             if (kind < 4) {
                 o = elkard::samples::random_orbit_outside(random);
             } else if (kind < 6) {
