@@ -8,9 +8,11 @@
 
 #include "ephem/angles.hpp"
 #include "ephem/internal/elongation_bound.hpp"
+#include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lane_math.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/rounding_model.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "ephem/time_arguments.hpp"
 
 namespace ephem {
@@ -52,7 +54,7 @@ struct Inputs {
     }
     const Mask usable = mask_of(in);
     const auto angle = [&](const LaneArray& degrees) {
-        return select(usable, from_lanes(degrees), splat(0.0)) * DEG_TO_RAD;
+        return radians_of(select(usable, from_lanes(degrees), splat(0.0)));
     };
     return {select(usable, from_lanes(a), splat(1.0)),
             select(usable, from_lanes(e), splat(0.0)),
@@ -83,24 +85,38 @@ struct Frame {
     sin_cos(in.node, sin_node, cos_node);
     sin_cos(in.inclination, sin_incl, cos_incl);
     sin_cos(in.arg_perihelion, sin_arg, cos_arg);
-    // The exact path's orbit-plane constants, from the polynomial sines.
-    const Vec f = cos_node;
-    const Vec g = sin_node * obliquity.cos;
-    const Vec h = sin_node * obliquity.sin;
-    const Vec p = -sin_node * cos_incl;
-    const Vec q = cos_node * cos_incl * obliquity.cos - sin_incl * obliquity.sin;
-    const Vec s = cos_node * cos_incl * obliquity.sin + sin_incl * obliquity.cos;
-    const Vec3 sun = in.sun;
-    return {{f * cos_arg + p * sin_arg, g * cos_arg + q * sin_arg, h * cos_arg + s * sin_arg},
-            {p * cos_arg - f * sin_arg, q * cos_arg - g * sin_arg, s * cos_arg - h * sin_arg},
+    // The exact path's orbit-plane matrix, from the polynomial sines.
+    const OrbitPlaneMatrix<Vec> k =
+        orbit_plane_matrix(sin_node, cos_node, sin_incl, cos_incl, obliquity.sin, obliquity.cos);
+    return {{k.f * cos_arg + k.p * sin_arg, k.g * cos_arg + k.q * sin_arg,
+             k.h * cos_arg + k.s * sin_arg},
+            {k.p * cos_arg - k.f * sin_arg, k.q * cos_arg - k.g * sin_arg,
+             k.s * cos_arg - k.h * sin_arg},
             in.a * square_root((1.0 - in.e) * (1.0 + in.e)),
-            // mean_motion(a) and sun_distance_of(S) of ephemeris.hpp/.cpp.
-            GAUSS_DEG_PER_DAY / (in.a * square_root(in.a)),
+            mean_motion_of(in.a),
             1.0 / (1.0 - in.e),
-            square_root((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z)};
+            sun_distance(in.sun)};
 }
 
 // --- One pass: Kepler's equation, the point, its errors -------------------------
+
+/// The mean anomaly reduced as the exact path reduces it, where it lies
+/// within the lanes' limit.
+struct ReducedLanes {
+    Vec m;      // rad, 0 to pi
+    Vec flip;   // +1 or -1: E = flip * (the root for m)
+    Mask fits;  // |M| <= the limit given; elsewhere m is 0
+};
+
+// max_deg must keep |M| / 360 below 2^31, where the lanes' 32-bit count of
+// turns and the exact path's agree (whole_turns).
+[[gnu::always_inline]] inline ReducedLanes reduce_within(const Vec& mean_anomaly_deg,
+                                                         double max_deg) noexcept {
+    const Mask fits = magnitude(mean_anomaly_deg) <= max_deg;
+    const ReducedAnomaly<Vec> reduced =
+        reduce_mean_anomaly(select(fits, mean_anomaly_deg, splat(0.0)));
+    return {reduced.m, reduced.flip, fits};
+}
 
 // X_e = a (cos E_e - e) P + b sin E_e Q, heliocentric, AU.
 [[gnu::always_inline]] inline Vec3 position_at(const Inputs& in, const Frame& frame,
@@ -117,8 +133,7 @@ struct Frame {
 // the order declared, which is the order of the steps). Not by assigning to
 // the members of one made beforehand, nor by returning locals copied into
 // one: g++ then forms each lane vector in a temporary of the stack frame,
-// copies it over and keeps both; the estimate made a fifth more stack
-// accesses and took some 7 % longer.
+// copies it over and keeps both.
 struct Pass {
     KeplerEstimate kepler;    // E_e, sin_e, cos_e, q
     AnomalyBound<Vec> bound;  // reach, slope, dE
@@ -138,11 +153,11 @@ struct Pass {
                               ROUNDED)),
           position(position_at(in, frame, kepler)),
           geocentric{in.sun.x + position.x, in.sun.y + position.y, in.sun.z + position.z},
-          D(square_root(geocentric.x * geocentric.x + geocentric.y * geocentric.y +
-                        geocentric.z * geocentric.z)),
-          r(in.a * (1.0 - in.e * kepler.cos_e)),
+          D(length_of(geocentric)),
+          r(radius_at(in.a, in.e, kepler.cos_e)),
           rho_e(estimate_position_rounding(in.a, r)),
-          rho_x(exact_position_rounding(in.a, r, in.arg_perihelion)),
+          rho_x(exact_position_rounding(in.a, exact_radius_bound(in.a, bound.dE, r),
+                                        in.arg_perihelion)),
           e_X(position_error(in.a, bound.dE, rho_e, rho_x, D)),
           proved(kepler.converged & (bound.slope > 0.0) & (bound.reach <= MAX_REACH) &
                  (e_X <= D / 16.0) & m.fits) {}
@@ -155,26 +170,27 @@ struct LightTime {
     Vec t;   // the exact path's instant once proved, Julian Day
     Mask proved;
 
-    [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& now) noexcept
-        : B1(light_time_band(now.e_X, now.D, ROUNDED)),
-          t(jd - now.D * LIGHT_DAYS_PER_AU),
-          proved((jd - (now.D + B1) * LIGHT_DAYS_PER_AU == t) &
-                 (jd - (now.D - B1) * LIGHT_DAYS_PER_AU == t)) {}
+    [[gnu::always_inline]] LightTime(const Vec& jd, const Pass& at_jd) noexcept
+        : B1(light_time_band(at_jd.e_X, at_jd.D, ROUNDED)),
+          t(emission_instant(jd, at_jd.D)),
+          proved((emission_instant(jd, at_jd.D + B1) == t) &
+                 (emission_instant(jd, at_jd.D - B1) == t)) {}
 };
 
 // --- The bound and the cosine ----------------------------------------------------
 
-[[gnu::always_inline]] inline LaneEstimates results(const Inputs& in, const Frame& frame,
-                                                    const Pass& then, Mask certified) noexcept {
-    const Vec3& S = in.sun;
-    const Vec3& d = then.geocentric;
-    const Vec cosine = (S.x * d.x + S.y * d.y + S.z * d.z) / (frame.R * then.D);
+// The estimates of the lanes, certified where certified holds: the cosine
+// from the pass at emission and its bound.
+[[gnu::always_inline]] inline LaneEstimates certified_estimates(const Inputs& in,
+                                                                const Frame& frame,
+                                                                const Pass& at_emission,
+                                                                Mask certified) noexcept {
+    const Pass& p = at_emission;
+    const Vec cosine = cosine_between(in.sun, p.geocentric, frame.R, p.D);
     const Vec B = cosine_bound(
-        CosineTerms<Vec>{in.a, then.bound.dE, then.rho_e, then.rho_x, then.e_X, then.D, then.r,
-                         frame.R},
-        ROUNDED);
+        CosineTerms<Vec>{in.a, p.bound.dE, p.rho_e, p.rho_x, p.e_X, p.D, p.r, frame.R}, ROUNDED);
     const std::array<bool, LANES> is_certified = lanes_of(certified);
-    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(then.D);
+    const LaneArray cosines = to_lanes(cosine), bounds = to_lanes(B), distances = to_lanes(p.D);
     LaneEstimates estimates;
     for (std::size_t i = 0; i < LANES; ++i) {
         estimates[i] = {is_certified[i], cosines[i], bounds[i], distances[i]};
@@ -182,13 +198,15 @@ struct LightTime {
     return estimates;
 }
 
-// flip: the sign the second pass's anomaly takes.
-LaneDetails details_of(const Pass& now, const LightTime& light, const Pass& then,
+// What the tests see of a body's estimate; flip: the sign the second pass's
+// anomaly takes.
+LaneDetails details_of(const Pass& at_jd, const LightTime& light, const Pass& at_emission,
                        const Vec& flip) noexcept {
-    const LaneArray light_distances = to_lanes(now.D), bands = to_lanes(light.B1),
-                    anomalies = to_lanes(then.kepler.anomaly * flip), radii = to_lanes(then.r),
-                    x = to_lanes(then.position.x), y = to_lanes(then.position.y),
-                    z = to_lanes(then.position.z);
+    const Pass& p = at_emission;
+    const LaneArray light_distances = to_lanes(at_jd.D), bands = to_lanes(light.B1),
+                    anomalies = to_lanes(p.kepler.anomaly * flip), radii = to_lanes(p.r),
+                    x = to_lanes(p.position.x), y = to_lanes(p.position.y),
+                    z = to_lanes(p.position.z);
     LaneDetails details;
     for (std::size_t i = 0; i < LANES; ++i) {
         details[i] = {light_distances[i], bands[i], anomalies[i], radii[i], {x[i], y[i], z[i]}};
@@ -204,24 +222,27 @@ LaneEstimates estimate_lanes(const PredicateEquinox& equinox, const LaneBodies& 
     const Frame frame = frame_of(in, PredicateEquinoxAccess::obliquity(equinox));
 
     // The first pass: the body at jd, for the light-time.
-    const ReducedLanes m1 = reduce_mean_anomaly_lanes((in.jd - in.perihelion) * frame.mean_motion,
-                                                      MAX_MEAN_ANOMALY_DEG);
+    const ReducedLanes m1 =
+        reduce_within(mean_anomaly_at(in.jd, in.perihelion, frame.mean_motion),
+                      MAX_MEAN_ANOMALY_DEG);
     Vec sin_m1, cos_m1;
     sin_cos(m1.m, sin_m1, cos_m1);
-    const Pass now(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
+    const Pass at_jd(in, frame, m1, kepler_start(m1.m, in.e, sin_m1, cos_m1));
 
-    const LightTime light(in.jd, now);
+    const LightTime light(in.jd, at_jd);
 
     // The second pass, when the light left the body: started from the first
     // pass's root moved on by dE = dM / (1 - e cos E), about.
-    const ReducedLanes m2 = reduce_mean_anomaly_lanes((light.t - in.perihelion) * frame.mean_motion,
-                                                      MAX_MEAN_ANOMALY_DEG);
+    const ReducedLanes m2 =
+        reduce_within(mean_anomaly_at(light.t, in.perihelion, frame.mean_motion),
+                      MAX_MEAN_ANOMALY_DEG);
     const Vec start = select(m2.flip == m1.flip,
-                             now.kepler.anomaly + (m2.m - m1.m) * now.bound.inv_slope, m2.m);
-    const Pass then(in, frame, m2, start);
+                             at_jd.kepler.anomaly + (m2.m - m1.m) * at_jd.bound.inv_slope, m2.m);
+    const Pass at_emission(in, frame, m2, start);
 
-    if (details != nullptr) *details = details_of(now, light, then, m2.flip);
-    return results(in, frame, then, in.usable & now.proved & light.proved & then.proved);
+    if (details != nullptr) *details = details_of(at_jd, light, at_emission, m2.flip);
+    return certified_estimates(in, frame, at_emission,
+                               in.usable & at_jd.proved & light.proved & at_emission.proved);
 }
 
 void estimate_elongation_cosines(const PredicateEquinox& equinox, std::span<const OrbitElements> el,

@@ -16,6 +16,7 @@
 #include "ephem/internal/obliquity.hpp"
 #include "ephem/internal/predicate_work.hpp"
 #include "ephem/internal/rounding_model.hpp"
+#include "ephem/internal/shared_steps.hpp"
 
 // --- The decision from the estimate ------------------------------------------
 //
@@ -37,6 +38,15 @@
 //     acos(c_x) < theta_minus (less 2^-59 rad) and an elongation of at most
 //     (min - MARGIN)(1 + 6u) + 2^-59 RAD_TO_DEG < min, or c_x > 1, which the
 //     clamp turns into acos(1) = 0 < min.
+//   min + MARGIN beyond 180 (min within 1e-9 degree of 180): theta_plus
+//     may then exceed pi, where acos does not return it, but by at most
+//     delta = 1.8e-11 rad (the margin and the roundings of the sum and the
+//     product). cos(theta_plus) = -cos(theta_plus - pi) then lies within
+//     delta^2 / 2 < 2e-22 above -1, and one ulp from it (2^-53 there)
+//     leaves fl(cos(theta_plus)) >= -1, so keep_below <= -1 - 2^-52: c_x
+//     below it is below -1, which the clamp turns into -1, and the
+//     elongation is fl(acos(-1) RAD_TO_DEG) = 180 >= min. drop_above is
+//     not concerned: min - MARGIN < 180.
 //   MARGIN = 1e-9 degree: the argument needs more than 6u 180 = 1.2e-13
 //     degree, and only decisions within the margin are left to the exact
 //     path for it.
@@ -81,7 +91,7 @@ Thresholds thresholds_for(double min_elongation) noexcept {
 
 // A perihelion or aphelion distance that keeps the body far from the Earth.
 bool apart_from_the_earth(const OrbitElements& el, Vector3 sun) noexcept {
-    const double r_sun = std::sqrt((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z);
+    const double r_sun = sun_distance(sun);
     const double a = el.semimajor_axis;
     const double e = el.eccentricity;
     return a * (1.0 - e) > 1.001 * r_sun || a * (1.0 + e) < 0.999 * r_sun;
@@ -203,9 +213,8 @@ PredicateEquinox::PredicateEquinox(double equinox_jd) noexcept : jd_(equinox_jd)
 namespace {
 
 // The work of both overloads below, inlined into each rather than the one
-// calling the other: that second call, which passed the four spans on
-// through the stack again, cost a run without a minimum about 0.5 % of its
-// time.
+// calling the other, which would pass the four spans on through the stack
+// again.
 [[gnu::always_inline]] inline void decide_all(const PredicateEquinox& equinox,
                                               std::span<const OrbitElements> el,
                                               std::span<const double> jd,

@@ -50,7 +50,7 @@ class PredicateEquinox {
 ///      the side; the rest, and every body outside the estimate's domain,
 ///      are decided by compute_ephemeris. Orbits referred to another equinox
 ///      than equinox.jd() are outside it. The domain is listed in
-///      internal/elongation_estimate.hpp, the bound and its proof in
+///      internal/estimate_domain.hpp, the bound and its proof in
 ///      internal/elongation_bound.hpp.
 ///   2. A minimum of 0 or less asks only whether the elongation is a number;
 ///      inside the domain most orbits answer that from their elements.

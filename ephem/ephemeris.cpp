@@ -9,8 +9,10 @@
 #include "ephem/angles.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/internal/elementary_functions.hpp"
+#include "ephem/internal/exact_triangle.hpp"
 #include "ephem/internal/obliquity.hpp"
 #include "ephem/internal/rounding_model.hpp"
+#include "ephem/internal/shared_steps.hpp"
 #include "ephem/kepler.hpp"
 
 namespace ephem {
@@ -42,23 +44,16 @@ OrbitPlane orbit_plane(double node, double arg_perihelion, double inclination,
     const double cos_node = std::cos(node);
     const double sin_incl = std::sin(inclination);
     const double cos_incl = std::cos(inclination);
-    const double sin_obl = obliquity.sin;
-    const double cos_obl = obliquity.cos;
-
-    const double f = cos_node;
-    const double g = sin_node * cos_obl;
-    const double h = sin_node * sin_obl;
-    const double p = -sin_node * cos_incl;
-    const double q = cos_node * cos_incl * cos_obl - sin_incl * sin_obl;
-    const double r = cos_node * cos_incl * sin_obl + sin_incl * cos_obl;
+    const OrbitPlaneMatrix<double> k =
+        orbit_plane_matrix(sin_node, cos_node, sin_incl, cos_incl, obliquity.sin, obliquity.cos);
 
     return OrbitPlane{
-        .amplitude_x = std::sqrt(f * f + p * p),
-        .amplitude_y = std::sqrt(g * g + q * q),
-        .amplitude_z = std::sqrt(h * h + r * r),
-        .phase_x = std::atan2(f, p) + arg_perihelion,
-        .phase_y = std::atan2(g, q) + arg_perihelion,
-        .phase_z = std::atan2(h, r) + arg_perihelion,
+        .amplitude_x = std::sqrt(k.f * k.f + k.p * k.p),
+        .amplitude_y = std::sqrt(k.g * k.g + k.q * k.q),
+        .amplitude_z = std::sqrt(k.h * k.h + k.s * k.s),
+        .phase_x = std::atan2(k.f, k.p) + arg_perihelion,
+        .phase_y = std::atan2(k.g, k.q) + arg_perihelion,
+        .phase_z = std::atan2(k.h, k.s) + arg_perihelion,
     };
 }
 
@@ -69,14 +64,9 @@ struct OrbitSetUp {
 };
 
 OrbitSetUp set_up(const OrbitElements& el, Obliquity obliquity) noexcept {
-    return {orbit_plane(el.node * DEG_TO_RAD, el.arg_perihelion * DEG_TO_RAD,
-                        el.inclination * DEG_TO_RAD, obliquity),
+    return {orbit_plane(radians_of(el.node), radians_of(el.arg_perihelion),
+                        radians_of(el.inclination), obliquity),
             mean_motion(el.semimajor_axis)};
-}
-
-// Mean anomaly at t, degrees.
-double mean_anomaly_at(const OrbitElements& el, double mean_motion, double t) noexcept {
-    return (t - el.perihelion_jd) * mean_motion;
 }
 
 // Position on the ellipse at one instant.
@@ -97,7 +87,7 @@ OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double 
     const double e = el.eccentricity;
     const double anomaly = anomaly_deg * DEG_TO_RAD;  // E, rad
     const double v = 2.0 * elementary::atan(factor * elementary::tan(anomaly / 2.0));
-    const double r = a * (1.0 - e * std::cos(anomaly));
+    const double r = radius_at(a, e, std::cos(anomaly));
     return OrbitPoint{v, r,
                       Vector3{r * plane.amplitude_x * std::sin(plane.phase_x + v),
                               r * plane.amplitude_y * std::sin(plane.phase_y + v),
@@ -118,12 +108,10 @@ Geocentric geocentric(Vector3 sun, Vector3 body) noexcept {
     return {xi, eta, zeta, eta * eta + xi * xi};
 }
 
-double distance_of(const Geocentric& g) noexcept { return std::sqrt(g.across + g.zeta * g.zeta); }
-
-// Summed in the order of the body's distance, so that a body at the Sun has
-// exactly the Sun's distance and an elongation of exactly 0.
-double sun_distance_of(Vector3 sun) noexcept {
-    return std::sqrt((sun.y * sun.y + sun.x * sun.x) + sun.z * sun.z);
+// Summed as the Sun's distance is (sun_distance), so that a body at the Sun
+// has exactly the Sun's distance and an elongation of exactly 0.
+double distance_of(const Geocentric& g) noexcept {
+    return std::sqrt(geocentric_squares(g.xi, g.eta, g.zeta));
 }
 
 // Geocentric right ascension, declination and distance of a body.
@@ -140,28 +128,12 @@ Sighting sight(Vector3 sun, Vector3 body) noexcept {
     return Sighting{normalize_hours(ra_deg / 15.0), dec_deg, distance_of(g)};
 }
 
-}  // namespace
-
-double mean_motion(double semimajor_axis) noexcept {
-    const double a = semimajor_axis;
-    return GAUSS_DEG_PER_DAY / (a * std::sqrt(a));
-}
-
-double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
-                          double semimajor_axis) noexcept {
-    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
-}
-
-double triangle_angle(double side1, double side2, double opposite) noexcept {
-    const double cosine =
-        ((side1 * side1 + side2 * side2) - opposite * opposite) / ((side1 + side1) * side2);
-    return elementary::acos(clamp_cosine(cosine)) * RAD_TO_DEG;
-}
-
-EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 sun) noexcept {
-    const double node = el.node * DEG_TO_RAD;
-    const double arg_perihelion = el.arg_perihelion * DEG_TO_RAD;
-    const double inclination = el.inclination * DEG_TO_RAD;
+// compute_ephemeris, with the sides of its elongation's triangle.
+EphemerisResult ephemeris_of(const OrbitElements& el, double jd, Vector3 sun,
+                             ExactTriangle& triangle) noexcept {
+    const double node = radians_of(el.node);
+    const double arg_perihelion = radians_of(el.arg_perihelion);
+    const double inclination = radians_of(el.inclination);
     const OrbitSetUp orbit = set_up(el, obliquity_at(el.equinox_jd));
     const double e = el.eccentricity;
 
@@ -169,8 +141,9 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
 
     // Pass 1: the body at jd.
     const double factor = half_angle_factor(e);
-    const OrbitPoint now = orbit_point(
-        el, orbit.plane, factor, eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd), e));
+    const OrbitPoint now =
+        orbit_point(el, orbit.plane, factor,
+                    eccentric_anomaly(mean_anomaly_at(jd, el.perihelion_jd, orbit.mean_motion), e));
     out.helio_eq_x = now.equatorial.x;
     out.helio_eq_y = now.equatorial.y;
     out.helio_eq_z = now.equatorial.z;
@@ -187,26 +160,56 @@ EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 su
     out.helio_latitude = elementary::asin(out.helio_ecl_z / r) * RAD_TO_DEG;
 
     const Sighting geometric = sight(sun, now.equatorial);
-    const double light_time = geometric.distance * LIGHT_DAYS_PER_AU;
+    const double light_time = light_time_of(geometric.distance);
     out.geometric_ra = geometric.ra_hours;
     out.geometric_dec = geometric.dec_deg;
     out.geometric_distance = geometric.distance;
     out.geometric_light_time = light_time;
 
     // Pass 2: the body when the light left it; the Sun stays at jd.
+    const double emission = emission_instant(jd, geometric.distance);
     const OrbitPoint then = orbit_point(
         el, orbit.plane, factor,
-        eccentric_anomaly(mean_anomaly_at(el, orbit.mean_motion, jd - light_time), e));
+        eccentric_anomaly(mean_anomaly_at(emission, el.perihelion_jd, orbit.mean_motion), e));
     const Sighting astrometric = sight(sun, then.equatorial);
     out.astrometric_ra = astrometric.ra_hours;
     out.astrometric_dec = astrometric.dec_deg;
     out.astrometric_distance = astrometric.distance;
-    out.astrometric_light_time = astrometric.distance * LIGHT_DAYS_PER_AU;
+    out.astrometric_light_time = light_time_of(astrometric.distance);
 
-    const double sun_distance = sun_distance_of(sun);
-    out.elongation = triangle_angle(sun_distance, astrometric.distance, then.radius);
-    out.phase_angle = triangle_angle(then.radius, astrometric.distance, sun_distance);
+    triangle = {sun_distance(sun), astrometric.distance, then.radius};
+    out.elongation = triangle_angle(triangle.sun_distance, triangle.distance, triangle.radius);
+    out.phase_angle = triangle_angle(triangle.radius, triangle.distance, triangle.sun_distance);
     return out;
+}
+
+}  // namespace
+
+// The elongation estimate forms the same bits from the same template.
+double mean_motion(double semimajor_axis) noexcept { return mean_motion_of(semimajor_axis); }
+
+double time_of_perihelion(double epoch_jd, double mean_anomaly_deg,
+                          double semimajor_axis) noexcept {
+    return epoch_jd - mean_anomaly_deg / mean_motion(semimajor_axis);
+}
+
+double triangle_cosine(double side1, double side2, double opposite) noexcept {
+    return ((side1 * side1 + side2 * side2) - opposite * opposite) / ((side1 + side1) * side2);
+}
+
+double triangle_angle(double side1, double side2, double opposite) noexcept {
+    return elementary::acos(clamp_cosine(triangle_cosine(side1, side2, opposite))) * RAD_TO_DEG;
+}
+
+EphemerisResult compute_ephemeris(const OrbitElements& el, double jd, Vector3 sun) noexcept {
+    ExactTriangle ignored;
+    return ephemeris_of(el, jd, sun, ignored);
+}
+
+ExactTriangle exact_triangle(const OrbitElements& el, double jd, Vector3 sun) noexcept {
+    ExactTriangle triangle;
+    ephemeris_of(el, jd, sun, triangle);
+    return triangle;
 }
 
 EphemerisResult compute_ephemeris(const OrbitElements& el, double jd) noexcept {

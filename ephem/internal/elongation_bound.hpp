@@ -29,9 +29,13 @@
 //              within 2^-60 where |cos| < 2^-8 (elongation_predicate.cpp)
 //   tan        atan(tan(x)) within u of x on [-pi/2, pi/2] (one ulp of tan
 //              gives this; near the poles it is the weaker demand)
-//   atan       within one ulp (2u for results below 2)
+//   atan       within one ulp (2u for results below 2) on |x| <= 1e25: the
+//              true anomaly's atan(factor tan(E/2)) stays below 2.3e24 (the
+//              factor sqrt((1 + e) / (1 - e)) below 2^27 for e < 1, tan of
+//              the double nearest pi/2 1.6e16)
 //   atan2      within one ulp (4u for results below 4) for |y|, |x| <= 1
-//   sqrt       correctly rounded
+//   sqrt       correctly rounded on [2^-1074, 2^55]: the largest argument
+//              is the half-angle factor's (1 + e) / (1 - e) < 2^54
 //   acos       within one ulp on [-1, 1]; acos(1) = 0 and
 //              fl(acos(-1) RAD_TO_DEG) = 180 (the decision's premises)
 //
@@ -45,8 +49,12 @@
 // radians (fl(degrees DEG_TO_RAD)); s_obl, c_obl; the mean motion; the mean
 // anomaly at jd and its reduction to m in [0, pi] with its flip; the Sun S
 // and its distance R; and, once the light-time step is proved, the instant
-// t, the mean anomaly then and its reduction: the estimate forms each with
-// the exact path's operations, so they are the exact path's own bits.
+// t, the mean anomaly then and its reduction: both paths form each by
+// calling the same function (shared_steps.hpp: radians_of, mean_motion_of,
+// mean_anomaly_at, reduce_mean_anomaly, sun_distance, emission_instant;
+// the obliquity's sine and cosine from obliquity_at, obliquity.hpp), whose
+// operations on the same doubles give the same bits in a double and in a
+// lane, so they are the exact path's own bits.
 //
 // X(E) = a (cos E - e) P + b sin E Q, b = a sqrt(1 - e^2), P and Q the
 // perihelion and semi-latus directions formed in real arithmetic from the
@@ -58,7 +66,7 @@
 // within 2u r of r = a (1 - e cos E) and |dX/dE| <= a (1 + 2u).
 //
 // E* is the root of g(E) = E - e sin E = m (g' = 1 - e cos E >= 1 - e);
-// E_e the estimate's anomaly (lane_math.hpp), E_x the exact path's (the
+// E_e the estimate's anomaly (kepler_lanes.hpp), E_x the exact path's (the
 // bisection in kepler.cpp, through degrees and back); both carry the flip.
 //
 // === Terms ====================================================================
@@ -88,36 +96,54 @@
 //   RESIDUAL_ERROR = 11.5u. q = fl(fl(E_e - fl(e sin_e)) - m) is within it
 //     of g(E_e) - m: sin_e within CARRIED_SIN_COS_ERROR (5u), the product
 //     u/2, the first difference 2u, the second u |q| <= 4u.
-//   reach = (q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR) / (1 - e). E* lies
-//     within (q + RESIDUAL_ERROR) / (1 - e) of E_e, every E at which the
-//     bisection's comparison can err within BISECTION_VALUE_ERROR / (1 - e)
-//     of E*: all within reach of E_e.
-//   slope = 1 - e cos_e - e (CARRIED_SIN_COS_ERROR + reach) - 2 allowance.
-//     On E_e -+ reach, g' >= 1 - e cos E_e - e reach, and cos_e is within
-//     CARRIED_SIN_COS_ERROR of cos E_e. The allowance: 1 - e cos_e is
-//     evaluated within 1.5u.
-//   dE = (q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR) / slope
-//          + BISECTION_ROUNDING + DEGREE_ROUND_TRIP
-//     bounds |E_e - E*| + |E_x - E*|: the mean value theorem on E_e -+ reach
-//     gives (q + RESIDUAL_ERROR) / slope for the first and
-//     BISECTION_VALUE_ERROR / slope for the bisection's, to which its own
-//     roundings add. The test: KeplerEstimate, ExactBisection.
-//   Required: the estimate converged, slope > 0 and reach <= 2^-20 (then
-//     dE < 2^-19, which the a-terms below absorb, and SAFETY's count holds).
+//   numerator = q + RESIDUAL_ERROR + BISECTION_VALUE_ERROR.
+//   reach = numerator / (1 - e). g' >= 1 - e, so E* lies within
+//     (q + RESIDUAL_ERROR) / (1 - e) of E_e, and every E at which the
+//     bisection's comparison can err (E_lo to E_hi) within
+//     BISECTION_VALUE_ERROR / (1 - e) of E*: all within reach of E_e.
+//   slope = (1 - e cos_e) - (e (CARRIED_SIN_COS_ERROR + reach) + 3
+//     allowance). On E_e -+ reach, g' >= 1 - e cos E_e - e reach, and cos_e
+//     is within CARRIED_SIN_COS_ERROR of cos E_e. The allowance (see
+//     SAFETY): 1 - e cos_e is evaluated within 2u, and e
+//     (CARRIED_SIN_COS_ERROR + reach) within 2^-16 u.
+//   dE = min(numerator / slope, reach) + BISECTION_ROUNDING
+//          + DEGREE_ROUND_TRIP
+//     bounds |E_e - E*| + |E_x - E*| twice over: the mean value theorem on
+//     E_e -+ reach gives (q + RESIDUAL_ERROR) / slope for the first and
+//     BISECTION_VALUE_ERROR / slope for the bisection's; g' >= 1 - e gives
+//     the same with 1 - e for slope, whose sum is reach. The bisection's own
+//     roundings add to either. Where 1 - e is below reach, slope may be
+//     near 0 and numerator / slope far above reach: the lesser is taken.
+//     The test: KeplerEstimate, ExactBisection.
+//   Required: the estimate converged, slope > 0 and reach <= 2^-20. Then
+//     dE <= 2^-20 + 23u < 2^-19, which the second-order terms below rest on.
 //
 // The position at a fixed anomaly (exact_position_rounding,
 // estimate_position_rounding; both tested against long double: Positions)
-//   rho_x = u (5a + r (34 + 2 |omega|)): the exact path's x at its own
-//     anomaly against X there. r within 2.5ua + ur (cos u, the product u/2,
-//     1 - e cos E u, the product by a ur). The orbit plane's f, ..., r (a
-//     3 x 2 matrix) within 6.3u (the library's sines and cosines u, the
-//     products and differences). Amplitudes 2u relative; atan2 4u; the
+//   rho_x = u (5a + r_x_hi (34 + 2 |omega|)): the exact path's x at its own
+//     anomaly against X there, r_x_hi = r + a dE standing for its radius r_x
+//     (below).
+//     r_x within 2.5ua + u r_x of a (1 - e cos E_x) (cos u, the product
+//     below 1 u/2, 1 - e cos E below 2 u, the product by a u r_x). The
+//     orbit plane's f, ..., s (a 3 x 2 matrix) within 6.3u (the library's
+//     sines and cosines u, the products and differences). Amplitudes 2u relative; atan2 4u; the
 //     sums A + omega and + v u (|omega| + pi) and u (|omega| + 2 pi); v:
 //     atan 2u doubled, the half-angle factor and its product 3.5u, and tan's
 //     u in its argument, which moves the point by 2 b u <= 2ua. Phase
 //     errors move the point along r (a_k cos phi_k)_k, of length r (1 + 9u):
 //     they count once, not once a coordinate. sin u in each coordinate
-//     (sqrt 2 ur), the two products 2ur. Sum 4.5ua + (33.6 + 2 |omega|) ur.
+//     (sqrt 2 ur), the two products 2ur. Sum 4.5ua + (33.6 + 2 |omega|) ur,
+//     r here r_x, and the sum increases with it.
+//   r_x_hi = r + a dE (exact_radius_bound): r_x is within 2.5ua + u r_x of
+//     a (1 - e cos E_x), which lies within a e |E_x - E_e| <= a dE of
+//     a (1 - e cos E_e); the estimate's r is within 6.5ua + ur of that
+//     (cos_e CARRIED_SIN_COS_ERROR times a, the product u/2 a, the
+//     difference ua, the product by a ur). So r_x (1 - u) <= r (1 + u) +
+//     a dE + 9ua, and r_x <= r + a dE + u (9a + 2r) + u (a dE + 9ua + 2ur)
+//     (1 + 2u) <= r_x_hi + u (10a + 3r) (the last part below 2^-19 ua +
+//     12u^2 (a + r)). rho_x at r_x_hi falls short of rho_x at r_x by at most
+//     u^2 (10a + 3r) (34 + 2 |omega|) < 2^-41 u (a + r) (|omega| <= 63),
+//     which the round-up of 4.5ua + 33.6 ur to 5ua + 34ur takes.
 //   rho_e = u (24a + 33r): the estimate's X_e at E_e against X there. The
 //     orbit plane's columns within 4.8u and 12.8u (the polynomial sines and
 //     cosines SIN_COS_ERROR, products, differences), so P and Q within 23u
@@ -125,7 +151,8 @@
 //     for (a (cos E - e), b sin E) of length r. a (cos E - e) within
 //     a (CARRIED_SIN_COS_ERROR + 3u), b sin E within
 //     a (CARRIED_SIN_COS_ERROR + 4.5u) (b 3.5u relative), three roundings a
-//     coordinate 5ua; 1.5ua for second-order terms and |dX/dE| > a.
+//     coordinate 5ua; 1.5ua for second-order terms (below) and for
+//     |dX/dE| up to a (1 + 2u).
 //   Distances: a geocentric vector fl(S + x) is within u D of S + x, and
 //     its length, three squares summed and a square root, within 2.5u D of
 //     the vector's; R within 2.5u R of |S|.
@@ -137,7 +164,8 @@
 //     (e_X <= D / 16). So every geocentric distance either path forms, and
 //     every point between them and S + X(E*), lies within e_X of D; every
 //     radius (the exact path's, |X(E_x)|, the estimate's at E_e) within
-//     e_X of the estimate's r.
+//     e_X of the estimate's r (the exact path's within a dE + u (10a + 3r),
+//     r_x_hi's derivation, below a dE + rho_e).
 //   Required: e_X <= D / 16 (then D_lo >= 15 D / 16 > 0).
 //
 // The light-time step (light_time_band)
@@ -153,8 +181,9 @@
 //     gradient of at most 1 / |P|. The estimate's point lies within
 //     u D_hi + rho_e + a |E_e - E*| of S + X(E*), the exact path's true
 //     point S + X(E_x) within a |E_x - E*|, and |P| >= D_lo between.
-//   10u: c_e from its point: the dot product 3u |S| |d|, R and D 2.5u
-//     each, their product u, the quotient u.
+//   POINT_COSINE_ERROR = 10u: c_e from its point (cosine_between): the dot
+//     product 3u |S| |d|, R and D 2.5u each, their product u, the quotient
+//     u. The test: CosineFromItsPoint.
 //   exact_sides = K_D (rho_x + 3.5u D_hi) + K_r (2.5ua + 3u r_hi)
 //                 + K_R 2.5u R.
 //     c_x is f(R, D, r) = (R^2 + D^2 - r^2) / (2 R D) of the exact path's
@@ -166,28 +195,79 @@
 //       K_r = r_hi / (R_lo D_lo)                             (d/dr)
 //       K_R = (|R^2 + r^2 - D^2| + s) / (2 R_lo^2 D_lo)     (d/dR)
 //     with s = 2 e_X (D_hi + r_hi) + 6u R^2 the numerators' spread over the
-//     box, plus 3 allowance squares: their own evaluation. (Near a close
+//     box, plus 4 allowance squares: their own evaluation. (Near a close
 //     approach D^2 + r^2 - R^2 is of the order of D: the law of cosines is
 //     only as ill-conditioned as the triangle.)
 //   exact_quotient = 3u squares / (2 R_lo D_lo) + 3u: (R^2 + D^2) - r^2
 //     rounds by at most 3u (R^2 + D^2 + r^2), the denominator and the
 //     quotient by u each (|c_x| <= 1 + 3u).
-//   B = SAFETY (motion + 10u + exact_sides + exact_quotient).
-//   The test: EstimateAgainstTheExactCosine (elongation_estimate_test.cpp)
-//   and the stress program.
+//   B = SAFETY (motion + POINT_COSINE_ERROR + exact_sides + exact_quotient).
+//   The test: ElongationEstimate.LiesWithinItsBoundOfTheExactPathsCosine
+//   (elongation_estimate_test.cpp, against the exact path's own c_x) and
+//   the stress program.
+//
+// Second-order terms. The figures above are first-order; written out, as
+// (k + c u) u, each remainder and the margin that takes it:
+//   |dX/dE| <= a (1 + 2u), so each a dE (e_X, motion) stands for
+//     a (1 + 2u) dE: 2u a dE < 2^-18 ua (dE < 2^-19), within rho_e's 1.5ua
+//     (beside a dE in e_X and in motion).
+//   rho_x and rho_e: their sums' own products of roundings, below
+//     u^2 (a + r) (70 + 2 |omega|) < 2^-40 u (a + r), within the round-up
+//     of 4.5ua + 33.6ur to 5ua + 34ur (with r_x_hi's u-terms, above), and
+//     rho_e's 1.5ua.
+//   CARRIED_SIN_COS_ERROR: SIN_COS_ERROR + 1.5u + 2^-18 u is below its 2u.
+//   c_e from its point, 10u: exactly (3 + 10u) u for the dot product and
+//     (1 + u) / ((1 - (2.5 + 6u) u)^2 (1 - u)) - 1 <= (7 + 50u) u for the
+//     lengths, their product and the quotient, with |c| <= 1: (10 + 90u) u,
+//     9u of the term 10u.
+//   The lengths, 2.5u (D, R, and the sides' 3.5u D_hi and 2.5u R):
+//     sqrt(1 + (3 + 10u) u) (1 + u) - 1 <= (2.5 + 6u) u, so D's side is
+//     within (3.5 + 9u) u D_hi, 2.6u of its term, R's (2.5 + 6u) u R, 2.4u
+//     of its term, and R_lo = R (1 - 3u) is below R (1 - (2.5 + 6u) u).
+//   |X| against r, 2u r: |X|^2 within 4u r^2 of r^2, |X| within
+//     (2 + 2u) u r, u of the term 3u r_hi in K_r.
+//   (R^2 + D^2) - r^2 rounds by at most (3 + 10u) u (R^2 + D^2 + r^2): 3.4u
+//     of the term 3u squares in exact_quotient, and below the 4 allowance
+//     squares in s.
+// None exceeds 9u of the term of B it belongs to, so together they are at
+// most 9u B (every term of B is positive). B1's remainders (D's 2.5u) lie
+// within its 2u D.
 //
 // The bound's own rounding (SAFETY)
 //   SAFETY = 1 + 2^-45 = 1 + 256u. B1 and B are sums, products and
-//   quotients of the shared doubles and of q and cos_e, and the two
-//   evaluation allowances above cover their only cancellations (slope's
-//   1 - e cos_e; the numerators of K_D and K_R). Every other operation
-//   rounds by at most u relative; along the longest chain (reach, slope,
-//   dE, e_X, r_hi, squares, s, K_D, exact_sides, B) a computed term is at
-//   least (1 - 51u) of its value in real arithmetic (D_lo and D_hi weigh
-//   e_X's error by at most 1/15; slope, bounded below by its value over
-//   reach, by 1 + 2u). SAFETY covers that with a margin of five, and
-//   nothing else. The test: Safety, which forms B1 and B from random inputs
-//   of the domain in the lanes and in long double with no allowance.
+//   quotients of positive terms formed from the shared doubles and q and
+//   cos_e. Count k for a computed term x' with x (1 - u)^k <= x' <= x /
+//   (1 - u)^k, x its value in real arithmetic: k = 0 for the inputs and for
+//   products by powers of 2 (U, 2, 0.5), 1 more for a product by any other
+//   constant (3.5u, 10, 33, ...); a sum max(k_x, k_y) + 1 (or
+//   (k_x x + k_y y) / (x + y) + 1); a product or quotient k_x + k_y + 1; a
+//   min the larger k. Three terms cancel, and the allowances keep the count
+//   through them:
+//     slope: fl(1 - e cos_e) within 2u of 1 - e cos_e; e (C + reach) is
+//       below 2^-19 (reach <= 2^-20 is required) and formed within
+//       (1 - u)^6 of it, so within 2^-16 u, and fl(that + 3u) >= e (C +
+//       reach) + 2u: so slope' <= slope (1 + u) for slope > 0 (k = 1,
+//       upward, which is the way 1 / slope needs).
+//     The numerators |D^2 + r^2 - R^2| + s and |R^2 + r^2 - D^2| + s: the
+//       difference within (3 + 10u) u squares, which 4u squares' (1 - u)^33
+//       covers: the k of the rest of s, plus 1.
+//     D_lo = D - e_X, upward (a denominator): e_X <= D / 16 weighs e_X's k
+//       by at most 1 / 15 (and D_hi by 1 / 17); e_X' <= D / 16 leaves the
+//       real e_X below (1 + 14u) D / 16, within the figures' slack.
+//   The longest chain and its counts:
+//     numerator 1, 1 / (1 - e) 2, reach 4, e (C + reach) 6, slope 1 (up),
+//     1 / slope 2, numerator / slope 4, dE 5, a dE 6, r_x_hi 7,
+//     r_x_hi (34 + 2 |omega|) 9, rho_x 10, e_X 12 (B1 14 with the product
+//     by SAFETY), r_hi 13, r_hi^2 27, squares 28, s 30 (28 without its
+//     allowance), K_D's numerator 30, 1 / D_lo 3, 1 / (2 R_lo D_lo) 6,
+//     K_D 41, rho_x + 3.5u D_hi 11, K_D (rho_x + 3.5u D_hi) 53,
+//     exact_sides 55, exact_quotient 37, motion 12, the sum 57, the product
+//     by SAFETY 58.
+//   So B' >= (1 - u)^58 (1 + 256u) B >= (1 + 197u) B, where 9u B takes the
+//   second-order terms: SAFETY covers both, with 188u to spare; B1 likewise.
+//   The test: Safety, which forms B1 and B from random inputs of the domain
+//   in the lanes and in long double with no allowance, and checks the
+//   rounding it measures against the count.
 //
 // Numbers a lane must pass to be certified: the Kepler requirements of
 // both passes, e_X <= D / 16 in both, and the light-time proof.
@@ -196,7 +276,7 @@
 
 #include <cmath>
 
-#include "ephem/internal/lane_math.hpp"
+#include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/rounding_model.hpp"
 
@@ -207,6 +287,7 @@ inline constexpr double BISECTION_ROUNDING = 16 * U;
 inline constexpr double DEGREE_ROUND_TRIP = 7 * U;
 inline constexpr double RESIDUAL_ERROR = CARRIED_SIN_COS_ERROR + 6.5 * U;
 inline constexpr double MAX_REACH = 0x1p-20;  // rad
+inline constexpr double POINT_COSINE_ERROR = 10 * U;
 inline constexpr double SAFETY = 1 + 0x1p-45;
 
 /// How a bound is evaluated: in doubles with the allowances for its two
@@ -218,8 +299,6 @@ struct Evaluation {
 };
 inline constexpr Evaluation ROUNDED{U, SAFETY};
 inline constexpr Evaluation EXACT{0.0, 1.0};
-
-[[nodiscard]] inline long double magnitude(long double x) noexcept { return x < 0 ? -x : x; }
 
 /// The Kepler terms of one pass (see above).
 template <typename T>
@@ -241,19 +320,29 @@ template <typename T>
     const T numerator = q + (RESIDUAL_ERROR + BISECTION_VALUE_ERROR);
     const T reach = numerator * inv_one_minus_e;
     const T slope =
-        ((1.0 - e * cos_e) - e * (CARRIED_SIN_COS_ERROR + reach)) - 2.0 * evaluation.allowance;
+        (1.0 - e * cos_e) - (e * (CARRIED_SIN_COS_ERROR + reach) + 3.0 * evaluation.allowance);
     const T inv_slope = 1.0 / slope;
-    const T dE = numerator * inv_slope + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
+    const T dE =
+        lesser(numerator * inv_slope, reach) + (BISECTION_ROUNDING + DEGREE_ROUND_TRIP);
     return {reach, slope, inv_slope, dE};
 }
 
-/// rho_x, AU.
-///   a: semimajor axis, AU; r: the estimate's radius vector, AU;
-///   omega: the perihelion argument, rad
+/// r_x_hi, AU: the exact path's radius vector at most, but for u-terms that
+/// rho_x's round-up takes.
+///   a: semimajor axis, AU; dE: the pass's, rad; r: the estimate's radius
+///   vector, AU
 template <typename T>
-[[gnu::always_inline]] inline T exact_position_rounding(const T& a, const T& r,
+[[gnu::always_inline]] inline T exact_radius_bound(const T& a, const T& dE, const T& r) noexcept {
+    return r + a * dE;
+}
+
+/// rho_x, AU.
+///   a: semimajor axis, AU; r_x: the exact path's radius vector or a bound
+///   above it (r_x_hi), AU; omega: the perihelion argument, rad
+template <typename T>
+[[gnu::always_inline]] inline T exact_position_rounding(const T& a, const T& r_x,
                                                         const T& omega) noexcept {
-    return U * (5.0 * a + r * (34.0 + 2.0 * magnitude(omega)));
+    return U * (5.0 * a + r_x * (34.0 + 2.0 * magnitude(omega)));
 }
 
 /// rho_e, AU.
@@ -274,6 +363,20 @@ template <typename T>
 [[gnu::always_inline]] inline T light_time_band(const T& e_X, const T& D,
                                                 Evaluation evaluation) noexcept {
     return evaluation.safety * (e_X + 2.0 * U * D);
+}
+
+/// D, AU: the length of the estimate's geocentric vector d (within 2.5u D).
+template <typename V>
+[[gnu::always_inline]] inline auto length_of(const V& d) noexcept {
+    return square_root(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+/// c_e: the cosine of the angle between the Sun S and the geocentric vector
+/// d, R and D their lengths as formed (within 10u of the angle's cosine).
+template <typename V, typename T>
+[[gnu::always_inline]] inline T cosine_between(const V& S, const V& d, const T& R,
+                                               const T& D) noexcept {
+    return (S.x * d.x + S.y * d.y + S.z * d.z) / (R * D);
 }
 
 /// What the cosine's bound is formed from (the second pass). It refers to
@@ -302,7 +405,7 @@ template <typename T>
     const T R_lo = t.R * (1.0 - 3.0 * U);
     const T R2 = t.R * t.R;
     const T squares = R2 + D_hi * D_hi + r_hi * r_hi;
-    const T s = 2.0 * t.e_X * (D_hi + r_hi) + 6.0 * U * R2 + 3.0 * evaluation.allowance * squares;
+    const T s = 2.0 * t.e_X * (D_hi + r_hi) + 6.0 * U * R2 + 4.0 * evaluation.allowance * squares;
     const T inv_D_lo = 1.0 / D_lo;
     const T inv_R_lo = 1.0 / R_lo;
     const T half_inv = 0.5 * inv_R_lo * inv_D_lo;  // 1 / (2 R_lo D_lo)
@@ -315,7 +418,7 @@ template <typename T>
     const T exact_sides = K_D * (t.rho_x + 3.5 * U * D_hi) +
                           K_r * (2.5 * U * t.a + 3.0 * U * r_hi) + K_R * (2.5 * U * t.R);
     const T exact_quotient = 3.0 * U * squares * half_inv + 3.0 * U;
-    return evaluation.safety * (motion + 10.0 * U + exact_sides + exact_quotient);
+    return evaluation.safety * (motion + POINT_COSINE_ERROR + exact_sides + exact_quotient);
 }
 
 }  // namespace ephem

@@ -1,9 +1,7 @@
-// Lane mathematics for the elongation estimate: sine and cosine by
-// polynomials, the exact path's reduction of the mean anomaly, and Kepler's
-// equation by Halley's method (not part of the installed library). The
-// error bounds stated here are the ones the estimate's proof
-// (elongation_bound.hpp) builds on; tests/ephem/lane_math_test.cpp checks
-// each against long double.
+// The sine and cosine of every lane by polynomials, for the elongation
+// estimate (not part of the installed library). The error bound stated here
+// is the one the estimate's proof (elongation_bound.hpp) builds on;
+// tests/ephem/lane_math_test.cpp checks it against long double.
 #pragma once
 
 #include <array>
@@ -85,114 +83,6 @@ inline constexpr std::array<double, COS_TERMS> COSINE_TERMS = taylor_terms<COS_T
         sin.p[p] = std::bit_cast<Pair>(((c_bits & odd) | (s_bits & ~odd)) ^ sin_sign);
         cos.p[p] = std::bit_cast<Pair>(((s_bits & odd) | (c_bits & ~odd)) ^ cos_sign);
     }
-}
-
-// --- The mean anomaly, reduced as the exact path reduces it -----------------
-
-/// A mean anomaly of one turn folded onto [0, pi], lane by lane.
-struct ReducedLanes {
-    Vec m;      // rad, 0 to pi
-    Vec flip;   // +1 or -1: E = flip * (the root for m)
-    Mask fits;  // |M| <= the limit given; elsewhere m is 0
-};
-
-/// reduce_mean_anomaly of kepler.cpp for every lane: the same operations on
-/// the same values, so the same bits, for |M| <= max_deg (which must keep
-/// |M| / 360 below 2^31, where the exact path's 32-bit count of turns and
-/// this conversion agree).
-[[gnu::always_inline]] inline ReducedLanes reduce_mean_anomaly_lanes(const Vec& mean_anomaly_deg,
-                                                                     double max_deg) noexcept {
-    using Turns = std::int32_t __attribute__((vector_size(8)));
-    const Mask fits = magnitude(mean_anomaly_deg) <= max_deg;
-    const Vec x = select(fits, mean_anomaly_deg, splat(0.0)) * DEG_TO_RAD;
-    const Vec sign = select(x < 0.0, splat(-1.0), splat(1.0));
-    const Vec f = magnitude(x) / TWO_PI;
-    Vec turns;
-    for (std::size_t p = 0; p < PAIRS; ++p) {
-        turns.p[p] = __builtin_convertvector(__builtin_convertvector(f.p[p], Turns), Pair);
-    }
-    Vec r = (f - turns) * 2.0 * PI * sign;
-    r = select(r < 0.0, r + TWO_PI, r);
-    const Mask folds = r > PI;
-    return {select(folds, TWO_PI - r, r), select(folds, splat(-1.0), splat(1.0)), fits};
-}
-
-// --- Kepler's equation by Halley's method -------------------------------------
-//
-// E - e sin E = m for m in [0, pi], 0 <= e <= 0.995. The result's error is
-// not assumed but proved afterwards from its residual (elongation_bound.hpp),
-// so the start, the step limit and the convergence test bear only on speed
-// and on how many lanes reach a proof. Measured on 1.6e7 random (m, e), e
-// up to 1 - 1e-9 and m down to 1e-12 pi: from the start below no lane needs
-// more than 9 steps, all but 0.05 % need 5 or fewer; MAX_HALLEY_STEPS
-// leaves a margin, and a lane that has not converged by then is simply not
-// proved.
-inline constexpr int MAX_HALLEY_STEPS = 12;
-// A Halley step this small leaves an error of the order of its cube; the
-// last step also carries the sine and cosine over (below), which needs it
-// below 2^-20.
-inline constexpr double HALLEY_CONVERGED = 0x1p-20;
-// The sine and cosine at the estimate E_e: the polynomial ones at the last
-// iterate (SIN_COS_ERROR), carried over the last step d (exact, or within
-// u|d|) by sin(x - d) = sin x cos d - cos x sin d with cos d = 1 - d^2/2
-// (rounding u/2, the series' tail below 2^-80) and sin d = d - d^3/6
-// (within 2^-20 u): the product s cos d rounds by u/2, c sin d by below
-// 2^-20 u, the difference by u/2. Within SIN_COS_ERROR + 1.5u + 2^-18 u.
-inline constexpr double CARRIED_SIN_COS_ERROR = SIN_COS_ERROR + 2 * U;
-
-/// Halley's estimate of the eccentric anomaly, lane by lane.
-struct KeplerEstimate {
-    Vec anomaly;   // E_e, rad, 0 to pi (for the reduced m; E = flip E_e)
-    Vec sin_e;     // flip sin E_e, within CARRIED_SIN_COS_ERROR
-    Vec cos_e;     // cos E_e, within CARRIED_SIN_COS_ERROR
-    Vec residual;  // |q|, q = fl(fl(E_e - fl(e sin E_e)) - m)
-    Mask converged;
-};
-
-// Into [0, pi]; not-a-number gives 0.
-[[gnu::always_inline]] inline Vec clamp_anomaly(const Vec& x) noexcept {
-    return select(x > 0.0, select(x < PI, x, splat(PI)), splat(0.0));
-}
-
-/// A start for Halley's method: the series of E in e to the third power
-/// below e = 0.6, within about e^4 of the root; m + 0.85 e above, where the
-/// series is poor (0.85 e is about where the root lies for the m near 0 at
-/// which the slope 1 - e cos E is least). sin_m and cos_m are those of m.
-/// Chosen by the number of steps they take (see above), not derived.
-[[gnu::always_inline]] inline Vec kepler_start(const Vec& m, const Vec& e, const Vec& sin_m,
-                                               const Vec& cos_m) noexcept {
-    const Vec sin_2m = 2.0 * sin_m * cos_m;
-    const Vec sin_3m = sin_m * (3.0 - 4.0 * sin_m * sin_m);
-    const Vec series =
-        m + e * sin_m + (0.5 * e * e) * sin_2m + (0.125 * e * e * e) * (3.0 * sin_3m - sin_m);
-    return select(e < 0.6, series, m + 0.85 * e);
-}
-
-/// Halley's method for E - e sin E = m from start (anywhere; clamped into
-/// [0, pi]), m in [0, pi], flip the sign E takes.
-[[gnu::always_inline]] inline KeplerEstimate solve_kepler(const Vec& m, const Vec& flip,
-                                                          const Vec& e, const Vec& start) noexcept {
-    Vec anomaly = clamp_anomaly(start);
-    Vec s;
-    Vec c;
-    Vec step;
-    for (int i = 0; i < MAX_HALLEY_STEPS; ++i) {
-        sin_cos(anomaly, s, c);
-        const Vec f = anomaly - e * s - m;
-        const Vec f1 = 1.0 - e * c;
-        const Vec f2 = e * s;
-        const Vec next = clamp_anomaly(anomaly - 2.0 * f * f1 / (2.0 * f1 * f1 - f * f2));
-        step = anomaly - next;
-        anomaly = next;
-        if (all_of(magnitude(step) < HALLEY_CONVERGED)) break;
-    }
-    const Vec step2 = step * step;
-    const Vec cos_step = 1.0 - 0.5 * step2;
-    const Vec sin_step = step - step * step2 * (1.0 / 6.0);
-    const Vec sin_e = s * cos_step - c * sin_step;
-    const Vec cos_e = c * cos_step + s * sin_step;
-    return {anomaly, flip * sin_e, cos_e, magnitude((anomaly - e * sin_e) - m),
-            magnitude(step) < HALLEY_CONVERGED};
 }
 
 }  // namespace ephem

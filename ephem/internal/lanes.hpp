@@ -186,9 +186,40 @@ template <typename Result, typename Operation>
         [&](std::size_t k) { return PairMask{all_or_none(2 * k), all_or_none(2 * k + 1)}; });
 }
 
+/// Lane by lane: the double if_true where condition holds, if_false
+/// elsewhere.
+[[gnu::always_inline]] inline Vec select(const Mask& condition, double if_true,
+                                         double if_false) noexcept {
+    return select(condition, splat(if_true), splat(if_false));
+}
+
 /// Three lane vectors: a rectangular vector in every lane, AU.
 struct Vec3 {
     Vec x, y, z;
 };
+
+// --- The same operations on one number ------------------------------------------
+//
+// So that one template over double and Vec serves the exact path and the
+// estimate alike (shared_steps.hpp), and one over long double and Vec the
+// tests and the estimate (elongation_bound.hpp).
+
+[[gnu::always_inline]] inline double select(bool condition, double if_true,
+                                            double if_false) noexcept {
+    return condition ? if_true : if_false;
+}
+[[gnu::always_inline]] inline double magnitude(double x) noexcept { return std::fabs(x); }
+[[gnu::always_inline]] inline long double magnitude(long double x) noexcept {
+    return x < 0 ? -x : x;
+}
+[[gnu::always_inline]] inline double square_root(double x) noexcept { return std::sqrt(x); }
+
+/// The lesser of a and b, lane by lane (b where either is not a number).
+[[gnu::always_inline]] inline Vec lesser(const Vec& a, const Vec& b) noexcept {
+    return select(a < b, a, b);
+}
+[[gnu::always_inline]] inline long double lesser(long double a, long double b) noexcept {
+    return a < b ? a : b;
+}
 
 }  // namespace ephem

@@ -48,10 +48,16 @@ enum class Measure {
     arc_tangent    // |atan(f) - x| in units of u (tan)
 };
 
+// How the arguments spread over a row's range: evenly, or evenly in their
+// logarithm (for ranges over many binades; low > 0, each drawn with either
+// sign when signed).
+enum class Spread { even, logarithmic, logarithmic_signed };
+
 struct Row {
     std::string function;
     double low;
     double high;
+    Spread spread;
     Measure measure;
     double bound;
     std::function<double(double)> f;
@@ -85,9 +91,16 @@ std::vector<double> arguments(const Row& row) {
     std::mt19937_64 bits(20261226);
     for (int k = 0; k < (1 << 17); ++k) {
         const double unit = static_cast<double>(bits() >> 11) * 0x1p-53;
-        xs.push_back(row.low + (row.high - row.low) * unit);
+        if (row.spread == Spread::even) {
+            xs.push_back(row.low + (row.high - row.low) * unit);
+        } else {
+            const double x =
+                std::exp(std::log(row.low) + unit * (std::log(row.high) - std::log(row.low)));
+            xs.push_back(row.spread == Spread::logarithmic_signed && k % 2 == 1 ? -x : x);
+        }
     }
     std::vector<double> special = {row.low, row.high, 0.0, 1.0, -1.0};
+    if (row.spread == Spread::logarithmic_signed) special.push_back(-row.high);
     for (int k = -44; k <= 44; ++k) special.push_back(k * PI_2);
     for (const double s : special) {
         double x = s;
@@ -96,7 +109,8 @@ std::vector<double> arguments(const Row& row) {
     }
     std::vector<double> inside;
     for (const double x : xs) {
-        if (x >= row.low && x <= row.high) inside.push_back(x);
+        const double size = row.spread == Spread::logarithmic_signed ? std::fabs(x) : x;
+        if (size >= row.low && size <= row.high) inside.push_back(x);
     }
     return inside;
 }
@@ -104,26 +118,37 @@ std::vector<double> arguments(const Row& row) {
 std::vector<Row> rows() {
     const auto sin = [](double x) { return std::sin(x); };
     const auto cos = [](double x) { return std::cos(x); };
+    const auto square_root = [](double x) { return std::sqrt(x); };
+    const auto ref_sqrt = [](double x) { return std::sqrt(static_cast<long double>(x)); };
+    const auto ref_atan = [](double x) { return std::atan(static_cast<long double>(x)); };
     return {
         // The bisection's sine on (0, pi) with its slack, the orbit plane's
         // and the coordinates' sines and cosines up to 64 and 70 rad.
-        {"sin", 0.0, 3.2, Measure::absolute, 1.0, sin, ref_sin},
-        {"sin", -70.0, 70.0, Measure::absolute, 1.0, sin, ref_sin},
-        {"cos", -70.0, 70.0, Measure::absolute, 1.0, cos, ref_cos},
+        {"sin", 0.0, 3.2, Spread::even, Measure::absolute, 1.0, sin, ref_sin},
+        {"sin", -70.0, 70.0, Spread::even, Measure::absolute, 1.0, sin, ref_sin},
+        {"cos", -70.0, 70.0, Spread::even, Measure::absolute, 1.0, cos, ref_cos},
         // The thresholds' cosine, from 0 to pi and a margin: one ulp, or
         // 2^-60 where the cosine is that small.
-        {"cos", 0.0, 3.2, Measure::ulps_or_tiny, 1.0, cos, ref_cos},
-        {"tan", -PI_2, PI_2, Measure::arc_tangent, 1.0, ephem::elementary::tan,
+        {"cos", 0.0, 3.2, Spread::even, Measure::ulps_or_tiny, 1.0, cos, ref_cos},
+        {"tan", -PI_2, PI_2, Spread::even, Measure::arc_tangent, 1.0, ephem::elementary::tan,
          [](double x) { return static_cast<long double>(x); }},
-        {"atan", -1e6, 1e6, Measure::ulps, 1.0, ephem::elementary::atan,
-         [](double x) { return std::atan(static_cast<long double>(x)); }},
-        {"atan", -4.0, 4.0, Measure::ulps, 1.0, ephem::elementary::atan,
-         [](double x) { return std::atan(static_cast<long double>(x)); }},
-        {"acos", -1.0, 1.0, Measure::ulps, 1.0, ephem::elementary::acos, ref_acos},
-        {"asin", -1.0, 1.0, Measure::ulps, 1.0, ephem::elementary::asin, ref_asin},
-        // Correctly rounded: half an ulp, and the reference's own 2^-11.
-        {"sqrt", 0.0, 1e7, Measure::ulps, 0.5 + 0x1p-10, [](double x) { return std::sqrt(x); },
-         [](double x) { return std::sqrt(static_cast<long double>(x)); }},
+        // The true anomaly's atan(factor tan(E/2)): the factor
+        // sqrt((1 + e) / (1 - e)) reaches 2^27 for e < 1, the tangent of the
+        // double nearest pi/2 is 1.6e16, so the argument stays below 2.2e24.
+        {"atan", -4.0, 4.0, Spread::even, Measure::ulps, 1.0, ephem::elementary::atan, ref_atan},
+        {"atan", -1e6, 1e6, Spread::even, Measure::ulps, 1.0, ephem::elementary::atan, ref_atan},
+        {"atan", 0x1p-60, 1e25, Spread::logarithmic_signed, Measure::ulps, 1.0,
+         ephem::elementary::atan, ref_atan},
+        {"acos", -1.0, 1.0, Spread::even, Measure::ulps, 1.0, ephem::elementary::acos, ref_acos},
+        {"asin", -1.0, 1.0, Spread::even, Measure::ulps, 1.0, ephem::elementary::asin, ref_asin},
+        // Correctly rounded: half an ulp, and the reference's own 2^-11. The
+        // largest argument: the half-angle factor's (1 + e) / (1 - e) below
+        // 2^54 (the distances' squares stay below 1.7e7, the axis's 2000);
+        // the least: an axis or a distance of any size down to the least
+        // double.
+        {"sqrt", 0.0, 1e7, Spread::even, Measure::ulps, 0.5 + 0x1p-10, square_root, ref_sqrt},
+        {"sqrt", 0x1p-1074, 0x1p55, Spread::logarithmic, Measure::ulps, 0.5 + 0x1p-10, square_root,
+         ref_sqrt},
     };
 }
 
@@ -146,7 +171,8 @@ TEST(ElementaryFunctions, AreWithinWhatTheProofsAssumeOverTheirRanges) {
         const char* unit =
             row.measure == Measure::absolute || row.measure == Measure::arc_tangent ? "u" : "ulp";
         char range[64];
-        std::snprintf(range, sizeof range, " on [%.6g, %.6g]", row.low, row.high);
+        std::snprintf(range, sizeof range, " on %s[%.6g, %.6g]",
+                      row.spread == Spread::logarithmic_signed ? "+-" : "", row.low, row.high);
         const std::string what = row.function + range;
         report(what, worst, at, row.bound, unit);
         EXPECT_LE(worst, row.bound) << what << " at x = " << at;

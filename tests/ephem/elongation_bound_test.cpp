@@ -2,7 +2,7 @@
 // estimate forms them, are at least the same terms in real arithmetic (long
 // double, with no allowance for the evaluation) for inputs anywhere in the
 // domain. A SAFETY too small, or a term whose rounding it does not cover,
-// fails here.
+// fails here. And POINT_COSINE_ERROR, c_e from its point, on its own.
 #include "ephem/internal/elongation_bound.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 #include <cstdio>
 
 #include "ephem/internal/lanes.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "ephem/internal/shared_steps.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Inputs {
     double q, e, cos_e, a, omega, D, r, R;
 };
 
-Inputs random_inputs(elkard::stress::Random& random) {
+Inputs random_inputs(elkard::samples::Random& random) {
     Inputs in;
     const auto log_uniform = [&](double low, double high) {
         return std::exp(random.within(std::log(low), std::log(high)));
@@ -54,7 +55,8 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
                const T& omega, const T& D, const T& r, const T& R, ephem::Evaluation evaluation) {
     const ephem::AnomalyBound<T> k = ephem::anomaly_bound(q, e, cos_e, inv_one_minus_e, evaluation);
     const T rho_e = ephem::estimate_position_rounding(a, r);
-    const T rho_x = ephem::exact_position_rounding(a, r, omega);
+    const T rho_x =
+        ephem::exact_position_rounding(a, ephem::exact_radius_bound(a, k.dE, r), omega);
     const T e_X = ephem::position_error(a, k.dE, rho_e, rho_x, D);
     return {
         ephem::light_time_band(e_X, D, evaluation),
@@ -63,7 +65,7 @@ Chain<T> chain(const T& q, const T& e, const T& cos_e, const T& inv_one_minus_e,
 }
 
 TEST(Safety, CoversTheBoundsOwnRounding) {
-    elkard::stress::Random random{97};
+    elkard::samples::Random random{97};
     long double used = 0.0L;  // the largest relative shortfall before SAFETY, in units of u
     int checked = 0;
     for (int batch = 0; batch < 40000; ++batch) {
@@ -103,6 +105,51 @@ TEST(Safety, CoversTheBoundsOwnRounding) {
     std::printf("SAFETY: %d bounds checked; their rounding used at most %.1Lfu of SAFETY's %.0fu\n",
                 checked, used, (ephem::SAFETY - 1.0) / ephem::U);
     EXPECT_GT(checked, 100000);
+    // The proof's count of the longest chain of roundings (elongation_bound.hpp).
+    EXPECT_LE(used, 58.0L);
+}
+
+// POINT_COSINE_ERROR on its own: c_e against the cosine of the angle between the
+// same two vectors in long double, the Sun at its distances, the body's
+// geocentric vector of every length and direction, LANES at a time.
+TEST(CosineFromItsPoint, IsWithinItsBound) {
+    elkard::samples::Random random{61};
+    long double worst = 0.0L;  // in units of u
+    for (int batch = 0; batch < 100000; ++batch) {
+        LaneArray sx, sy, sz, dx, dy, dz;
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const auto direction = [&](double size, double& x, double& y, double& z) {
+                const double lat = std::asin(random.within(-1.0, 1.0));
+                const double lon = random.within(-3.14159, 3.14159);
+                x = size * std::cos(lat) * std::cos(lon);
+                y = size * std::cos(lat) * std::sin(lon);
+                z = size * std::sin(lat);
+            };
+            direction(random.within(0.98, 1.02), sx[i], sy[i], sz[i]);
+            direction(std::exp(random.within(std::log(1e-6), std::log(4000.0))), dx[i], dy[i],
+                      dz[i]);
+        }
+        const ephem::Vec3 S{ephem::from_lanes(sx), ephem::from_lanes(sy), ephem::from_lanes(sz)};
+        const ephem::Vec3 d{ephem::from_lanes(dx), ephem::from_lanes(dy), ephem::from_lanes(dz)};
+        const Vec R = ephem::sun_distance(S);
+        const LaneArray c = ephem::to_lanes(ephem::cosine_between(S, d, R, ephem::length_of(d)));
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const long double dot = static_cast<long double>(sx[i]) * dx[i] +
+                                    static_cast<long double>(sy[i]) * dy[i] +
+                                    static_cast<long double>(sz[i]) * dz[i];
+            const long double s2 = static_cast<long double>(sx[i]) * sx[i] +
+                                   static_cast<long double>(sy[i]) * sy[i] +
+                                   static_cast<long double>(sz[i]) * sz[i];
+            const long double d2 = static_cast<long double>(dx[i]) * dx[i] +
+                                   static_cast<long double>(dy[i]) * dy[i] +
+                                   static_cast<long double>(dz[i]) * dz[i];
+            const long double error = std::fabs(c[i] - dot / std::sqrt(s2 * d2)) / ephem::U;
+            worst = std::max(worst, error);
+        }
+    }
+    std::printf("c_e from its point: within %.2Lfu (bound %.0fu)\n", worst,
+                ephem::POINT_COSINE_ERROR / ephem::U);
+    EXPECT_LE(worst * ephem::U, ephem::POINT_COSINE_ERROR);
 }
 
 }  // namespace

@@ -20,15 +20,13 @@
 #include "ephem/kepler.hpp"
 #include "tests/ephem/long_double_reference.hpp"
 #include "tests/ephem/predicate_cases.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
 using elkard::cases::EdgeCase;
 using elkard::cases::Expect;
-using elkard::stress::ELEMENTS_EQUINOX;
-
-using elkard::stress::COSINE_ALLOWANCE;
+using elkard::samples::ELEMENTS_EQUINOX;
 
 ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, const EdgeCase& c) {
     std::array<ephem::OrbitElements, ephem::LANES> el;
@@ -40,8 +38,11 @@ ephem::ElongationEstimate estimate_of(const ephem::PredicateEquinox& equinox, co
     return ephem::estimate_lanes(equinox, {el, jd, sun})[0];
 }
 
+// c_x, the exact path's own cosine.
 double exact_cosine(const ephem::OrbitElements& el, double jd) {
-    return std::cos(ephem::elongation_at(jd, el) * ephem::DEG_TO_RAD);
+    return elkard::samples::exact_elongation(el, jd,
+                                             ephem::sun_equatorial_rectangular(jd, el.equinox_jd))
+        .cosine;
 }
 
 TEST(ElongationEstimate, CertifiesWhatItProvesAndNothingElse) {
@@ -52,7 +53,7 @@ TEST(ElongationEstimate, CertifiesWhatItProvesAndNothingElse) {
         const ephem::ElongationEstimate x = estimate_of(ELEMENTS_EQUINOX, c);
         ASSERT_EQ(x.certified, c.expect == Expect::certified) << c.what;
         if (!x.certified) continue;
-        EXPECT_LE(std::fabs(x.cosine - exact_cosine(c.el, c.jd)), x.bound + COSINE_ALLOWANCE)
+        EXPECT_LE(std::fabs(x.cosine - exact_cosine(c.el, c.jd)), x.bound)
             << c.what;
         // Useful: the bound grows as a / D, no faster.
         EXPECT_LT(x.bound, 1e-8 + 2e-12 * c.el.semimajor_axis / x.distance) << c.what;
@@ -69,18 +70,18 @@ TEST(ElongationEstimate, ServesTheEquinoxItIsGiven) {
     const ephem::PredicateEquinox own(other->el.equinox_jd);
     const ephem::ElongationEstimate x = estimate_of(own, *other);
     ASSERT_TRUE(x.certified);
-    EXPECT_LE(std::fabs(x.cosine - exact_cosine(other->el, other->jd)), x.bound + COSINE_ALLOWANCE);
+    EXPECT_LE(std::fabs(x.cosine - exact_cosine(other->el, other->jd)), x.bound);
     EXPECT_FALSE(estimate_of(own, cases.front()).certified);
 }
 
 // Random orbits of the domain, LANES at a time, as the stress program draws
 // them, and orbits whose perihelion argument is near the domain's 3600
 // degrees, where the exact path's position rounds most.
-std::vector<elkard::stress::OrbitAt> sample_orbits(int count) {
-    elkard::stress::Random random{23};
-    std::vector<elkard::stress::OrbitAt> orbits;
+std::vector<elkard::samples::OrbitAt> sample_orbits(int count) {
+    elkard::samples::Random random{23};
+    std::vector<elkard::samples::OrbitAt> orbits;
     for (int k = 0; k < count; ++k) {
-        elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
+        elkard::samples::OrbitAt o = elkard::samples::random_orbit_in_domain(random);
         if (k % 2 == 0) {
             o.el.arg_perihelion = (k % 4 == 0 ? 1.0 : -1.0) * random.within(3400.0, 3600.0);
             o.el.inclination = random.within(-3.0, 3.0);
@@ -95,11 +96,11 @@ struct Estimates {
     std::vector<ephem::EstimateDetails> details;
 };
 
-Estimates estimates_of(const std::vector<elkard::stress::OrbitAt>& orbits) {
+Estimates estimates_of(const std::vector<elkard::samples::OrbitAt>& orbits) {
     std::vector<ephem::OrbitElements> el;
     std::vector<double> jd;
     std::vector<ephem::Vector3> sun;
-    for (const elkard::stress::OrbitAt& o : orbits) {
+    for (const elkard::samples::OrbitAt& o : orbits) {
         el.push_back(o.el);
         jd.push_back(o.jd);
         sun.push_back(ephem::sun_equatorial_rectangular(o.jd, o.el.equinox_jd));
@@ -114,7 +115,7 @@ Estimates estimates_of(const std::vector<elkard::stress::OrbitAt>& orbits) {
 // pass, fields 1-3) against X there in long double.
 TEST(Positions, ExactPathIsWithinItsRoundingBound) {
     double worst = 0.0;
-    for (const elkard::stress::OrbitAt& o : sample_orbits(40000)) {
+    for (const elkard::samples::OrbitAt& o : sample_orbits(40000)) {
         const ephem::OrbitElements& el = o.el;
         const double mean_anomaly =
             (o.jd - el.perihelion_jd) * ephem::mean_motion(el.semimajor_axis);
@@ -140,7 +141,7 @@ TEST(Positions, ExactPathIsWithinItsRoundingBound) {
 // rho_e: the estimate's position at its own anomaly (the second pass)
 // against X there in long double.
 TEST(Positions, EstimateIsWithinItsRoundingBound) {
-    const std::vector<elkard::stress::OrbitAt> orbits = sample_orbits(40000);
+    const std::vector<elkard::samples::OrbitAt> orbits = sample_orbits(40000);
     const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
     std::size_t certified = 0;
@@ -164,11 +165,11 @@ TEST(Positions, EstimateIsWithinItsRoundingBound) {
 // B1: the exact path's first distance (before light-time) lies within the
 // band of the estimate's.
 TEST(LightTimeBand, HoldsTheExactPathsDistance) {
-    std::vector<elkard::stress::OrbitAt> orbits = sample_orbits(20000);
-    elkard::stress::Random random{31};
+    std::vector<elkard::samples::OrbitAt> orbits = sample_orbits(20000);
+    elkard::samples::Random random{31};
     for (int k = 0; k < 4000; ++k) {
         orbits.push_back(
-            elkard::stress::close_approach(random, 2459800.5 + k, 1e-4 * (1 + k % 100), 0.01));
+            elkard::samples::close_approach(random, 2459800.5 + k, 1e-4 * (1 + k % 100), 0.01));
     }
     const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
@@ -184,12 +185,13 @@ TEST(LightTimeBand, HoldsTheExactPathsDistance) {
 }
 
 // Every certified estimate of random orbits, and of perihelion passages near
-// the Earth at e near 0.995, lies within its bound of the exact cosine.
-TEST(ElongationEstimate, LiesWithinItsBoundOfTheExactCosine) {
-    std::vector<elkard::stress::OrbitAt> orbits = sample_orbits(20000);
-    elkard::stress::Random random{41};
+// the Earth at e near 0.995, lies within its bound of the exact path's own
+// cosine c_x, with no allowance.
+TEST(ElongationEstimate, LiesWithinItsBoundOfTheExactPathsCosine) {
+    std::vector<elkard::samples::OrbitAt> orbits = sample_orbits(20000);
+    elkard::samples::Random random{41};
     for (int k = 0; k < 4000; ++k) {
-        orbits.push_back(elkard::stress::perihelion_near_the_earth(random, 2459800.5 + k, 0.01));
+        orbits.push_back(elkard::samples::perihelion_near_the_earth(random, 2459800.5 + k, 0.01));
     }
     const Estimates estimates = estimates_of(orbits);
     double worst = 0.0;
@@ -197,10 +199,52 @@ TEST(ElongationEstimate, LiesWithinItsBoundOfTheExactCosine) {
         const ephem::ElongationEstimate& x = estimates.estimates[k];
         if (!x.certified) continue;
         const double error = std::fabs(x.cosine - exact_cosine(orbits[k].el, orbits[k].jd));
-        EXPECT_LE(error, x.bound + COSINE_ALLOWANCE) << k;
-        worst = std::max(worst, std::max(error - COSINE_ALLOWANCE, 0.0) / x.bound);
+        EXPECT_LE(error, x.bound) << k;
+        worst = std::max(worst, error / x.bound);
     }
     std::printf("estimate: largest error %.3f of its bound\n", worst);
+}
+
+// Near a parabola, at perihelion and on either side of it, where Kepler's
+// slope 1 - e cos E cancels: 1 - e from 1e-4 down past the point where the
+// estimate stops certifying. Whatever it certifies lies within its bound of
+// c_x.
+TEST(ElongationEstimate, NearParabolicOrbitsLieWithinTheirBounds) {
+    std::vector<elkard::samples::OrbitAt> orbits;
+    const double axes[] = {0.7, 1.5, 3.0, 40.0};
+    const double anomalies[] = {0.0,  1e-9, -1e-9, 1e-6, -1e-6, 1e-3,
+                                -1e-3, 0.1,  -0.1,  1.0,  10.0,  -60.0};
+    std::vector<double> gaps;  // 1 - e
+    for (double gap = 1e-4; gap > 1e-14; gap /= std::sqrt(10.0)) gaps.push_back(gap);
+    for (const double gap : gaps) {
+        for (const double a : axes) {
+            for (const double m : anomalies) {
+                const ephem::OrbitElements el = elkard::samples::with_mean_anomaly(
+                    a, 1.0 - gap, 12.0, 130.0, 70.0, m, elkard::cases::EPOCH_2022);
+                orbits.push_back({el, elkard::cases::EPOCH_2022});
+            }
+        }
+    }
+    const Estimates estimates = estimates_of(orbits);
+    const std::size_t per_gap = std::size(axes) * std::size(anomalies);
+    double worst = 0.0;
+    double last_certified_gap = 1.0;
+    for (std::size_t k = 0; k < orbits.size(); ++k) {
+        const ephem::ElongationEstimate& x = estimates.estimates[k];
+        if (!x.certified) continue;
+        last_certified_gap = std::min(last_certified_gap, gaps[k / per_gap]);
+        const double error = std::fabs(x.cosine - exact_cosine(orbits[k].el, orbits[k].jd));
+        EXPECT_LE(error, x.bound) << "1 - e " << gaps[k / per_gap] << " M "
+                                  << anomalies[k % std::size(anomalies)];
+        worst = std::max(worst, error / x.bound);
+    }
+    std::size_t certified_first = 0;
+    for (std::size_t k = 0; k < per_gap; ++k) certified_first += estimates.estimates[k].certified;
+    std::printf("near a parabola: largest error %.3f of the bound; certified down to 1 - e = "
+                "%.3g\n",
+                worst, last_certified_gap);
+    EXPECT_GT(certified_first, per_gap / 2);  // at 1 - e = 1e-4 the estimate still serves
+    EXPECT_GT(last_certified_gap, gaps.back());  // and somewhere it stops
 }
 
 }  // namespace

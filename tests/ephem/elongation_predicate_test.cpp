@@ -19,13 +19,13 @@
 #include "ephem/internal/predicate_work.hpp"
 #include "ephem/time_arguments.hpp"
 #include "tests/ephem/predicate_cases.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
 using elkard::cases::EdgeCase;
 using elkard::cases::EPOCH_2022;
-using elkard::stress::ELEMENTS_EQUINOX;
+using elkard::samples::ELEMENTS_EQUINOX;
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -47,9 +47,9 @@ struct Bodies {
 // Random orbits of the estimate's domain.
 Bodies random_bodies(int count, std::uint64_t seed) {
     Bodies b;
-    elkard::stress::Random random{seed};
+    elkard::samples::Random random{seed};
     for (int k = 0; k < count; ++k) {
-        const elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
+        const elkard::samples::OrbitAt o = elkard::samples::random_orbit_in_domain(random);
         b.add(o.el, o.jd);
     }
     return b;

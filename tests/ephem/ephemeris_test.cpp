@@ -18,7 +18,7 @@
 #include "ephem/calendar.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/time_arguments.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ using ephem::Vector3;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-using elkard::stress::ELEMENTS_EQUINOX_JD;  // the tool's catalogue's, 0h on 2000 January 1
+using elkard::samples::ELEMENTS_EQUINOX_JD;  // the tool's catalogue's, 0h on 2000 January 1
 
 // --- vectors, computed the long way round --------------------------------
 
@@ -56,7 +56,7 @@ Vector3 helio_ecliptic(const EphemerisResult& r) {
 
 // --- sample orbits -------------------------------------------------------
 
-using elkard::stress::with_mean_anomaly;
+using elkard::samples::with_mean_anomaly;
 
 constexpr double EPOCH = 2459800.5;  // 2022 August 9.0
 

@@ -18,11 +18,11 @@
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/internal/predicate_work.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
-using elkard::stress::ELEMENTS_EQUINOX;
+using elkard::samples::ELEMENTS_EQUINOX;
 
 // MXCSR: rounding control (bits 13-14), flush-to-zero (15), denormals-are-zero (6).
 constexpr unsigned RESULT_BITS = 0xE040;
@@ -70,9 +70,9 @@ std::vector<Body> bodies() {
         {{2.5, 0x1p-1060, 0x1p-1070, 0x1p-1050, 30.0, ephem::JANUARY_1_2000_JD, 2459700.5},
          2459800.5},
     };
-    elkard::stress::Random random{29};
+    elkard::samples::Random random{29};
     for (int k = 0; k < 6000; ++k) {
-        const elkard::stress::OrbitAt o = elkard::stress::random_orbit_in_domain(random);
+        const elkard::samples::OrbitAt o = elkard::samples::random_orbit_in_domain(random);
         b.push_back({o.el, o.jd});
     }
     return b;

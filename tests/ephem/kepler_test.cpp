@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "ephem/angles.hpp"
 
@@ -53,7 +57,7 @@ TEST(EccentricAnomaly, SolvesKeplersEquation) {
 // Eccentricities near 1 and small mean anomalies, where the slope 1 - e cos E
 // of the equation nearly vanishes at the root and a solver that stops early
 // or steps on the wrong side shows: the equation holds in long double to the
-// rounding of the last steps.
+// rounding of the last steps, down to 1 - e = 1e-13 at perihelion.
 TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
     struct Case {
         double mean_anomaly;
@@ -69,7 +73,15 @@ TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
         {-179.999, 0.999999},
         {1e-9, 0.9999847412109375},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Nearly parabolic, 1 - e from 1e-4 to 1e-13, at perihelion and near it.
+    const double near_perihelion[] = {0.0,  1e-12, -1e-12, 1e-9, -1e-9,
+                                      1e-6, 1e-3,  -0.1,   1.0,  20.0};
+    for (double gap = 1e-4; gap > 1e-13; gap /= 10.0) {
+        for (const double m : near_perihelion) all.push_back({m, 1.0 - gap});
+    }
+    long double worst = 0.0L;
+    for (const Case& c : all) {
         const double big_e = eccentric_anomaly(c.mean_anomaly, c.e);
         const long double anomaly = static_cast<long double>(big_e * ephem::DEG_TO_RAD);
         const long double m = std::remainder(static_cast<long double>(c.mean_anomaly), 360.0L) *
@@ -77,8 +89,12 @@ TEST(EccentricAnomaly, SolvesTheHardCasesNearAnEccentricityOfOne) {
         const long double residual = anomaly - c.e * std::sin(anomaly) - m;
         // 8u for the step's value, 3u for the last steps and the degrees.
         EXPECT_LT(std::fabs(residual), 11 * 0x1p-53L) << "M " << c.mean_anomaly << " e " << c.e;
-        EXPECT_EQ(big_e < 0.0, m < 0.0L) << "M " << c.mean_anomaly << " e " << c.e;
+        if (m != 0.0L) {
+            EXPECT_EQ(big_e < 0.0, m < 0.0L) << "M " << c.mean_anomaly << " e " << c.e;
+        }
+        worst = std::max(worst, std::fabs(residual) / 0x1p-53L);
     }
+    std::printf("near e = 1: largest residual %.2Lfu\n", worst);
 }
 
 TEST(EccentricAnomaly, IsOddInTheMeanAnomaly) {

@@ -14,12 +14,12 @@
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
 #include "ephem/time_arguments.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace elkard::cases {
 
-using stress::ELEMENTS_EQUINOX_JD;
-using stress::with_mean_anomaly;
+using samples::ELEMENTS_EQUINOX_JD;
+using samples::with_mean_anomaly;
 
 // What the estimate must do with a case (the catalogue's equinox served).
 enum class Expect {
@@ -41,7 +41,7 @@ inline constexpr double EPOCH_2022 = 2459800.5;  // 2022 Aug 9
 
 // A body at a heliocentric position, moving as the Earth does.
 inline EdgeCase placed(const std::string& what, ephem::Vector3 position, double jd) {
-    return {what, stress::elements_from_state(position, stress::earth_at(jd).velocity, jd), jd,
+    return {what, samples::elements_from_state(position, samples::earth_at(jd).velocity, jd), jd,
             Expect::certified};
 }
 
@@ -69,7 +69,7 @@ inline EdgeCase light_time_on_a_boundary() {
 inline std::vector<EdgeCase> edge_cases() {
     constexpr double INF = std::numeric_limits<double>::infinity();
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    const ephem::Vector3 earth = stress::earth_at(EPOCH_2022).position;
+    const ephem::Vector3 earth = samples::earth_at(EPOCH_2022).position;
     const auto along_sun_line = [&](double k) {  // heliocentric, k times the Earth's
         return ephem::Vector3{earth.x * k, earth.y * k, earth.z * k};
     };
@@ -152,18 +152,18 @@ inline std::vector<EdgeCase> edge_cases() {
     }
     // Close approaches down to 1e-5 AU, built from a position and a velocity,
     // and perihelion passages at e near 0.995 within 0.01 AU.
-    stress::Random random{11};
+    samples::Random random{11};
     for (const double distance : {1e-2, 1e-3, 1e-4, 1e-5}) {
         for (int k = 0; k < 3; ++k) {
-            const stress::OrbitAt o =
-                stress::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
+            const samples::OrbitAt o =
+                samples::close_approach(random, EPOCH_2022 + 37.0 * k, distance, 0.003);
             cases.push_back(
                 {"close approach at " + std::to_string(distance) + " AU", o.el, o.jd, certified});
         }
     }
     for (int k = 0; k < 4; ++k) {
-        const stress::OrbitAt o =
-            stress::perihelion_near_the_earth(random, EPOCH_2022 + 11.0 * k, 0.01);
+        const samples::OrbitAt o =
+            samples::perihelion_near_the_earth(random, EPOCH_2022 + 11.0 * k, 0.01);
         cases.push_back({"perihelion within 0.01 AU, e " + std::to_string(o.el.eccentricity), o.el,
                          o.jd, certified});
     }

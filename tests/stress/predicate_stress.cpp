@@ -17,10 +17,10 @@
 // database, every record is then decided at 0, 10, 30, 90, 150, 179.9 and
 // 180 degrees. Prints the pairs, the wrong decisions, the share decided
 // without the exact elongation and, over the lanes with a certified
-// estimate, the largest |estimate - exact cosine| as a fraction of its
-// bound. The exact cosine is taken as cos(elongation), good to some 15 units
-// of 2^-53, far inside any bound (and allowed for). Exits with 1 on any
-// wrong decision or a fraction above 1: the proof would then be wrong.
+// estimate (of the random orbits, and once of each database record), the
+// largest |estimate - c_x| as a fraction of its bound, c_x the exact path's
+// own cosine. Exits with 1 on any wrong decision or a fraction above 1: the
+// proof would then be wrong.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,20 +40,29 @@
 #include "ephem/internal/elongation_estimate.hpp"
 #include "ephem/internal/lanes.hpp"
 #include "ephem/internal/predicate_work.hpp"
-#include "tests/stress/orbit_samples.hpp"
+#include "tests/support/orbit_samples.hpp"
 
 namespace {
 
 constexpr std::size_t LANES = ephem::LANES;
 constexpr double MAX_FRACTION = 1.0;
-using elkard::stress::COSINE_ALLOWANCE;
 
+// Certified estimates against c_x.
+struct EstimateTally {
+    std::uint64_t estimates = 0;  // certified estimates compared
+    double worst_fraction = 0.0;  // of the bound
+
+    void add(const EstimateTally& other) {
+        estimates += other.estimates;
+        worst_fraction = std::max(worst_fraction, other.worst_fraction);
+    }
+};
+
+// Decisions against the exact ones.
 struct Tally {
     std::uint64_t pairs = 0;
     std::uint64_t wrong = 0;
     ephem::PredicateWork work;
-    std::uint64_t estimates = 0;  // certified estimates compared
-    double worst_fraction = 0.0;  // of the bound
 
     void add(const Tally& other) {
         pairs += other.pairs;
@@ -62,8 +71,6 @@ struct Tally {
         work.from_elements += other.work.from_elements;
         work.certified += other.work.certified;
         work.exact += other.work.exact;
-        estimates += other.estimates;
-        worst_fraction = std::max(worst_fraction, other.worst_fraction);
     }
 };
 
@@ -72,18 +79,28 @@ struct Batch {
     std::array<double, LANES> jd;
     std::array<ephem::Vector3, LANES> sun;
     std::array<double, LANES> elongation;  // exact
+    std::array<double, LANES> cosine;      // c_x
 };
 
+// The exact elongation and c_x of a batch's lanes, its Sun set.
+void set_exact(Batch& b) {
+    for (std::size_t lane = 0; lane < LANES; ++lane) {
+        const elkard::samples::ExactElongation x =
+            elkard::samples::exact_elongation(b.el[lane], b.jd[lane], b.sun[lane]);
+        b.elongation[lane] = x.degrees;
+        b.cosine[lane] = x.cosine;
+    }
+}
+
 // The estimates against the exact cosines.
-void check_estimates(const Batch& b, Tally& tally) {
+void check_estimates(const Batch& b, EstimateTally& tally) {
     std::array<ephem::ElongationEstimate, LANES> estimates;
-    ephem::estimate_elongation_cosines(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun,
+    ephem::estimate_elongation_cosines(elkard::samples::ELEMENTS_EQUINOX, b.el, b.jd, b.sun,
                                        estimates);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         if (!estimates[lane].certified) continue;
-        const double exact = std::cos(b.elongation[lane] * ephem::DEG_TO_RAD);
-        const double error = std::fabs(estimates[lane].cosine - exact) - COSINE_ALLOWANCE;
-        const double fraction = std::max(error, 0.0) / estimates[lane].bound;
+        const double error = std::fabs(estimates[lane].cosine - b.cosine[lane]);
+        const double fraction = error / estimates[lane].bound;
         ++tally.estimates;
         if (!(fraction <= tally.worst_fraction)) {
             tally.worst_fraction = std::isnan(fraction) ? 1e300 : fraction;
@@ -102,7 +119,7 @@ void check_estimates(const Batch& b, Tally& tally) {
 // One call of the predicate, every lane checked.
 void decide(const Batch& b, double minimum, Tally& tally) {
     std::array<bool, LANES> keep{};
-    ephem::elongations_at_least(elkard::stress::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, keep,
+    ephem::elongations_at_least(elkard::samples::ELEMENTS_EQUINOX, b.el, b.jd, b.sun, minimum, keep,
                                 tally.work);
     for (std::size_t lane = 0; lane < LANES; ++lane) {
         ++tally.pairs;
@@ -120,42 +137,48 @@ void decide(const Batch& b, double minimum, Tally& tally) {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
-    elkard::stress::Random random{seed};
-    Tally tally;
+struct RandomTally {
+    Tally decisions;
+    EstimateTally estimates;
+};
+
+RandomTally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
+    elkard::samples::Random random{seed};
+    RandomTally tally;
     Batch b;
-    while (tally.pairs < pairs) {
+    while (tally.decisions.pairs < pairs) {
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             const std::uint64_t kind = random.next() % 16;
-            elkard::stress::OrbitAt o;
-            const double jd =
-                std::floor(random.within(elkard::stress::FIRST_JD, elkard::stress::LAST_JD)) + 0.5;
+            elkard::samples::OrbitAt o;
+            using elkard::samples::FIRST_JD;
+            using elkard::samples::LAST_JD;
+            const double jd = std::floor(random.within(FIRST_JD, LAST_JD)) + 0.5;
             if (kind < 4) {
-                o = elkard::stress::random_orbit_outside(random);
+                o = elkard::samples::random_orbit_outside(random);
             } else if (kind < 6) {
-                o = elkard::stress::close_approach(random, jd,
+                o = elkard::samples::close_approach(random, jd,
                                                    std::pow(10.0, random.within(-5.0, -1.0)), 0.02);
             } else if (kind == 6) {
-                o = elkard::stress::perihelion_near_the_earth(random, jd, 0.01);
+                o = elkard::samples::perihelion_near_the_earth(random, jd, 0.01);
             } else {
-                o = elkard::stress::random_orbit_in_domain(random);
+                o = elkard::samples::random_orbit_in_domain(random);
             }
             b.el[lane] = o.el;
             b.jd[lane] = o.jd;
             b.sun[lane] = ephem::sun_equatorial_rectangular(o.jd, o.el.equinox_jd);
-            b.elongation[lane] = ephem::elongation_at(o.jd, o.el);
         }
-        check_estimates(b, tally);
+        set_exact(b);
+        check_estimates(b, tally.estimates);
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             const double x = b.elongation[lane];
             if (std::isnan(x)) continue;
             for (const double minimum : {x, std::nextafter(x, INF), std::nextafter(x, -INF),
                                          x + 1e-12, x - 1e-12, x + 1e-9, x - 1e-9}) {
-                decide(b, minimum, tally);
+                decide(b, minimum, tally.decisions);
             }
         }
         for (const double minimum : {0.0, 180.0, random.within(0.0, 180.0)})
-            decide(b, minimum, tally);
+            decide(b, minimum, tally.decisions);
     }
     return tally;
 }
@@ -164,6 +187,7 @@ Tally random_pairs(std::uint64_t pairs, std::uint64_t seed) {
 struct DatabaseTally {
     static constexpr std::array<double, 7> MINIMUMS = {0.0, 10.0, 30.0, 90.0, 150.0, 179.9, 180.0};
     std::array<Tally, MINIMUMS.size()> at;
+    EstimateTally estimates;  // each record once: the estimate does not depend on the minimum
 };
 
 std::vector<Batch> database_batches(const char* path) {
@@ -198,10 +222,10 @@ DatabaseTally database_records(std::vector<Batch>& batches, std::size_t first, s
         Batch& b = batches[i];
         for (std::size_t lane = 0; lane < LANES; ++lane) {
             b.sun[lane] = ephem::sun_equatorial_rectangular(b.jd[lane], b.el[lane].equinox_jd);
-            b.elongation[lane] = ephem::elongation_at(b.jd[lane], b.el[lane]);
         }
+        set_exact(b);
+        check_estimates(b, tally.estimates);
         for (std::size_t k = 0; k < DatabaseTally::MINIMUMS.size(); ++k) {
-            if (k == 0) check_estimates(b, tally.at[k]);
             decide(b, DatabaseTally::MINIMUMS[k], tally.at[k]);
         }
     }
@@ -212,13 +236,16 @@ void report(const char* what, const Tally& t) {
     const double bodies = static_cast<double>(t.work.bodies);
     std::printf(
         "%s: %llu pairs, %llu wrong decisions; decided from the elements %.4f %%, by the "
-        "estimate %.4f %%, exactly %.4f %%; largest error %.4g of the bound (%llu "
-        "estimates)\n",
+        "estimate %.4f %%, exactly %.4f %%\n",
         what, static_cast<unsigned long long>(t.pairs), static_cast<unsigned long long>(t.wrong),
         100.0 * static_cast<double>(t.work.from_elements) / bodies,
         100.0 * static_cast<double>(t.work.certified) / bodies,
-        100.0 * static_cast<double>(t.work.exact) / bodies, t.worst_fraction,
-        static_cast<unsigned long long>(t.estimates));
+        100.0 * static_cast<double>(t.work.exact) / bodies);
+}
+
+void report(const char* what, const EstimateTally& t) {
+    std::printf("%s: largest error %.4g of the bound (%llu certified estimates)\n", what,
+                t.worst_fraction, static_cast<unsigned long long>(t.estimates));
 }
 
 template <typename Result, typename Job>
@@ -232,7 +259,8 @@ std::vector<Result> on_threads(unsigned threads, const Job& job) {
     return results;
 }
 
-bool passes(const Tally& t) { return t.wrong == 0 && t.worst_fraction <= MAX_FRACTION; }
+bool passes(const Tally& t) { return t.wrong == 0; }
+bool passes(const EstimateTally& t) { return t.worst_fraction <= MAX_FRACTION; }
 
 }  // namespace
 
@@ -242,13 +270,15 @@ int main(int argc, char* argv[]) {
                                  ? static_cast<unsigned>(std::atoi(argv[3]))
                                  : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
 
-    Tally random;
-    for (const Tally& t : on_threads<Tally>(
+    RandomTally random;
+    for (const RandomTally& t : on_threads<RandomTally>(
              threads, [&](unsigned part) { return random_pairs(pairs / threads + 1, 1 + part); })) {
-        random.add(t);
+        random.decisions.add(t.decisions);
+        random.estimates.add(t.estimates);
     }
-    report("random pairs", random);
-    bool ok = passes(random);
+    report("random pairs", random.decisions);
+    report("random orbits' estimates", random.estimates);
+    bool ok = passes(random.decisions) && passes(random.estimates);
 
     if (argc > 2) {
         std::vector<Batch> batches = database_batches(argv[2]);
@@ -259,6 +289,7 @@ int main(int argc, char* argv[]) {
                                          count * (part + 1) / threads);
              })) {
             for (std::size_t k = 0; k < total.at.size(); ++k) total.at[k].add(t.at[k]);
+            total.estimates.add(t.estimates);
         }
         std::printf("%zu batches of %zu records of %s\n", count, LANES, argv[2]);
         for (std::size_t k = 0; k < total.at.size(); ++k) {
@@ -267,6 +298,8 @@ int main(int argc, char* argv[]) {
             report(what, total.at[k]);
             ok = ok && passes(total.at[k]);
         }
+        report("database estimates", total.estimates);
+        ok = ok && passes(total.estimates);
     }
     return ok ? 0 : 1;
 }

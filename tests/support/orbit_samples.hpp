@@ -1,6 +1,7 @@
 // Orbits for the elongation predicate's stress program and tests: random
-// elements of every kind the predicate meets, and close approaches to the
-// Earth built from a position and a velocity. The orbits are referred to the
+// elements of every kind the predicate meets, close approaches to the Earth
+// built from a position and a velocity, and the exact path's elongation and
+// cosine to hold the predicate to. The orbits are referred to the
 // equinox of 2000 January 1.0, the one orbit databases use.
 #pragma once
 
@@ -13,20 +14,30 @@
 #include "ephem/elongation_predicate.hpp"
 #include "ephem/ephemeris.hpp"
 #include "ephem/frames.hpp"
+#include "ephem/internal/exact_triangle.hpp"
 #include "ephem/time_arguments.hpp"
 
-namespace elkard::stress {
+namespace elkard::samples {
 
 inline constexpr double ELEMENTS_EQUINOX_JD = ephem::JANUARY_1_2000_JD;
 
 // That equinox, set up for the elongation predicate.
 inline const ephem::PredicateEquinox ELEMENTS_EQUINOX{ELEMENTS_EQUINOX_JD};
 
-// How far cos(elongation) may stand from the exact path's own quotient,
-// which an estimate's bound covers: acos and cos within an ulp each, the
-// product by RAD_TO_DEG and back (the quotient is not clamped, the
-// elongation is).
-inline constexpr double COSINE_ALLOWANCE = 0x1p-48;
+// A body's elongation as the exact path forms it, and the cosine c_x it is
+// the arc cosine of (before c_x is held to [-1, 1]), which an estimate's
+// bound covers: both from one computation.
+struct ExactElongation {
+    double degrees;  // elongation_at(jd, el), bit for bit
+    double cosine;   // c_x
+};
+
+inline ExactElongation exact_elongation(const ephem::OrbitElements& el, double jd,
+                                        ephem::Vector3 sun) {
+    const ephem::ExactTriangle t = ephem::exact_triangle(el, jd, sun);
+    return {ephem::triangle_angle(t.sun_distance, t.distance, t.radius),
+            ephem::triangle_cosine(t.sun_distance, t.distance, t.radius)};
+}
 
 // Elements as an orbit catalogue gives them, with the mean anomaly at an
 // epoch (degrees, AU).
@@ -259,4 +270,4 @@ inline OrbitAt random_orbit_outside(Random& random) {
     return o;
 }
 
-}  // namespace elkard::stress
+}  // namespace elkard::samples
