@@ -133,7 +133,8 @@ struct ReducedLanes {
 // the order declared, which is the order of the steps). Not by assigning to
 // the members of one made beforehand, nor by returning locals copied into
 // one: g++ then forms each lane vector in a temporary of the stack frame,
-// copies it over and keeps both.
+// copies it over and keeps both. The pass's constructor is out of line, so
+// that both passes run one copy of it (Halley's steps a loop within it).
 struct Pass {
     KeplerEstimate kepler;    // E_e, sin_e, cos_e, q
     AnomalyBound<Vec> bound;  // reach, slope, dE
@@ -146,8 +147,8 @@ struct Pass {
     Vec e_X;
     Mask proved;  // the Kepler requirements and e_X <= D / 16
 
-    [[gnu::always_inline]] Pass(const Inputs& in, const Frame& frame, const ReducedLanes& m,
-                                const Vec& start) noexcept
+    [[gnu::noinline]] Pass(const Inputs& in, const Frame& frame, const ReducedLanes& m,
+                           const Vec& start) noexcept
         : kepler(solve_kepler(m.m, m.flip, in.e, start)),
           bound(anomaly_bound(kepler.residual, in.e, kepler.cos_e, frame.inv_one_minus_e,
                               ROUNDED)),
