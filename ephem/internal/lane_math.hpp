@@ -5,9 +5,7 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 
 #include "ephem/angles.hpp"
 #include "ephem/internal/lanes.hpp"
