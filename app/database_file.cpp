@@ -86,8 +86,7 @@ bool RecordReader::unchanged() const noexcept {
     const platform::FileStamp now = platform::stamp_of(file_);
     const platform::FileStamp named = platform::stamp_of_path(path_);
     return now.regular && now.size == opened_.size && now.modified == opened_.modified &&
-           now.changed == opened_.changed && named.regular && named.device == opened_.device &&
-           named.identity == opened_.identity;
+           now.changed == opened_.changed && platform::same_file(named, opened_);
 }
 
 std::size_t RecordReader::start() noexcept {
@@ -156,7 +155,7 @@ bool RecordReader::judge(std::size_t record_length) noexcept {
             std::memcpy(last_record_bytes_.data(), block, RECORD_TEXT_LENGTH);
             begin_ += RECORD_TEXT_LENGTH;
             if (rest_is_filler()) {
-                last_record_ = last_record_bytes_;
+                last_record_waiting_ = true;
                 break;
             }
         } else if (rest_is_filler()) {
@@ -175,30 +174,30 @@ bool RecordReader::judge(std::size_t record_length) noexcept {
         break;
     }
     blank_records_ = blanks;
-    if (blanks > 0 || !last_record_.empty()) usual_end_ = begin_;
+    if (blanks > 0 || last_record_waiting_) usual_end_ = begin_;
     return true;
 }
 
 std::span<const char> RecordReader::other_record(std::size_t record_length) noexcept {
-    if (blank_records_ == 0 && last_record_.empty()) {
+    if (blank_records_ == 0 && !last_record_waiting_) {
         if (damage_behind_blanks_ != 0) {
             damaged_record_ = std::exchange(damage_behind_blanks_, 0);
             return {};
         }
         if (!judge(record_length)) return {};
-        if (blank_records_ == 0 && last_record_.empty()) {
-            const char* record = buffer_.get() + begin_;
-            begin_ += record_length;
-            ++records_;
-            return {record, record_length};
-        }
     }
     ++records_;
     if (blank_records_ > 0) {
         if (--blank_records_ == 0) usual_end_ = end_;
         return BLANK_RECORD;
     }
-    return std::exchange(last_record_, {});
+    if (last_record_waiting_) {
+        last_record_waiting_ = false;
+        return last_record_bytes_;
+    }
+    const char* record = buffer_.get() + begin_;
+    begin_ += record_length;
+    return {record, record_length};
 }
 
 }  // namespace elkard

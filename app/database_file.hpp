@@ -147,11 +147,11 @@ private:
     bool at_end_ = false;
     bool failed_ = false;
     // Waiting to be handed out, in this order: records of blanks (whole
-    // records of filler that data follows), then the last record, kept here
-    // while the filler after it was read; or, behind the records of blanks,
-    // the damage found after them.
+    // records of filler that data follows), then the last record, kept in
+    // last_record_bytes_ while the filler after it was read; or, behind the
+    // records of blanks, the damage found after them.
     long long blank_records_ = 0;
-    std::span<const char> last_record_;
+    bool last_record_waiting_ = false;
     long long damage_behind_blanks_ = 0;
     std::array<char, RECORD_TEXT_LENGTH> last_record_bytes_{};
 };

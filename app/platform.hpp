@@ -66,6 +66,11 @@ struct FileStamp {
     std::uint64_t identity = 0;
 };
 
+// Whether two stamps are of one and the same regular file.
+constexpr bool same_file(const FileStamp& a, const FileStamp& b) noexcept {
+    return a.regular && b.regular && a.device == b.device && a.identity == b.identity;
+}
+
 // The stamp of an open file as it is now; regular is false when the file is
 // not a regular file or its stamp cannot be had.
 FileStamp stamp_of(FileHandle file) noexcept;

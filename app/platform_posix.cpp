@@ -159,11 +159,6 @@ bool same_file(const struct stat& a, const struct stat& b) noexcept {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool is_replaced(const struct stat& file, const FileStamp& replaced) noexcept {
-    return replaced.regular && static_cast<std::uint64_t>(file.st_dev) == replaced.device &&
-           static_cast<std::uint64_t>(file.st_ino) == replaced.identity;
-}
-
 // --- locks ----------------------------------------------------------------------
 
 // Locks the file for as long as the process holds it. Best effort: a file
@@ -600,7 +595,7 @@ void remove_abandoned_replacements(const char* target, const FileStamp& replaced
         struct stat held {};
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
-            held.st_nlink == 1 && !is_replaced(held, replaced) &&
+            held.st_nlink == 1 && !same_file(stamp_from(held), replaced) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(directory_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             same_file(held, named)) {

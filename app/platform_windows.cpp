@@ -358,10 +358,8 @@ void remove_abandoned_replacements(const char* target, const FileStamp& replaced
         const HANDLE file = open_existing(pattern, DELETE | FILE_READ_ATTRIBUTES, 0);
         if (file == INVALID_HANDLE_VALUE) continue;
         BY_HANDLE_FILE_INFORMATION info{};
-        const FileStamp stamp = stamp_of(file_of(file));
         if (::GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
-            !(replaced.regular && stamp.regular && stamp.device == replaced.device &&
-              stamp.identity == replaced.identity)) {
+            !same_file(stamp_of(file_of(file)), replaced)) {
             mark_for_deletion(file, true);
         }
         ::CloseHandle(file);
