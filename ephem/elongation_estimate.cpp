@@ -4,9 +4,7 @@
 #include "ephem/internal/elongation_estimate.hpp"
 
 #include <algorithm>
-#include <cmath>
 
-#include "ephem/angles.hpp"
 #include "ephem/internal/elongation_bound.hpp"
 #include "ephem/internal/kepler_lanes.hpp"
 #include "ephem/internal/lane_math.hpp"

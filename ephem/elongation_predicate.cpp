@@ -43,7 +43,8 @@
 //     delta = 1.8e-11 rad (the margin and the roundings of the sum and the
 //     product). cos(theta_plus) = -cos(theta_plus - pi) then lies within
 //     delta^2 / 2 < 2e-22 above -1, and one ulp from it (2^-53 there)
-//     leaves fl(cos(theta_plus)) >= -1, so keep_below <= -1 - 2^-52: c_x
+//     leaves fl(cos(theta_plus)) <= -1 + 2^-53 (the double next above
+//     -1), so keep_below, two doubles below it, <= -1 - 2^-52: c_x
 //     below it is below -1, which the clamp turns into -1, and the
 //     elongation is fl(acos(-1) RAD_TO_DEG) = 180 >= min. drop_above is
 //     not concerned: min - MARGIN < 180.

@@ -95,7 +95,8 @@ OrbitPoint orbit_point(const OrbitElements& el, const OrbitPlane& plane, double 
 }
 
 // The body seen from the Earth: geocentric rectangular coordinates and the
-// sum of the squares of the first two, shared by declination and distance.
+// sum of the squares of the first two, for the declination (the distance
+// sums its squares as the Sun's distance does, distance_of).
 struct Geocentric {
     double xi, eta, zeta;  // AU
     double across;         // eta^2 + xi^2, AU^2

@@ -31,11 +31,11 @@
 //              gives this; near the poles it is the weaker demand)
 //   atan       within one ulp (2u for results below 2) on |x| <= 1e25: the
 //              true anomaly's atan(factor tan(E/2)) stays below 2.3e24 (the
-//              factor sqrt((1 + e) / (1 - e)) below 2^27 for e < 1, tan of
+//              factor sqrt((1 + e) / (1 - e)) at most 2^27 for e < 1, tan of
 //              the double nearest pi/2 1.6e16)
 //   atan2      within one ulp (4u for results below 4) for |y|, |x| <= 1
 //   sqrt       correctly rounded on [2^-1074, 2^55]: the largest argument
-//              is the half-angle factor's (1 + e) / (1 - e) < 2^54
+//              is the half-angle factor's (1 + e) / (1 - e) <= 2^54
 //   acos       within one ulp on [-1, 1]; acos(1) = 0 and
 //              fl(acos(-1) RAD_TO_DEG) = 180 (the decision's premises)
 //
@@ -290,8 +290,9 @@ inline constexpr double MAX_REACH = 0x1p-20;  // rad
 inline constexpr double POINT_COSINE_ERROR = 10 * U;
 inline constexpr double SAFETY = 1 + 0x1p-45;
 
-/// How a bound is evaluated: in doubles with the allowances for its two
-/// cancellations and SAFETY for the rest (the estimate), or as the value in
+/// How a bound is evaluated: in doubles with the allowances for two of its
+/// three cancellations (the slope, the numerators of K_D and K_R) and SAFETY
+/// for the rest (the estimate), or as the value in
 /// real arithmetic that those stand for (the tests, in long double).
 struct Evaluation {
     double allowance;  // u, or 0

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 
-#include "ephem/angles.hpp"
 #include "ephem/internal/lanes.hpp"
 
 namespace ephem {

@@ -8,7 +8,8 @@
 #pragma once
 
 #include <climits>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "ephem/angles.hpp"
 #include "ephem/ephemeris.hpp"
