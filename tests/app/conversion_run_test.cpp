@@ -21,14 +21,9 @@ using testing::OLD_CATALOGUE;
 using testing::read_file;
 using testing::run_elkard;
 using testing::ScratchDir;
+using testing::summary;
 using testing::write_file;
 using namespace std::string_literals;
-
-std::string summary(int processed, int written) {
-    return "Number of asteroids processed: " + std::to_string(processed) +
-           "\nNumber of asteroids written to file: " + std::to_string(written) +
-           "\nAsteroid catalog \"asteroid.cat\" created.\n";
-}
 
 std::vector<std::string> lines_of(const std::string& catalogue) {
     std::vector<std::string> lines;
