@@ -332,7 +332,9 @@ Kept keep_permissions(int fd, const OldTarget& old) noexcept {
     if (old.acl_size >= 0) {
         const int group = owning_group_permissions(
             std::span(old_acl, static_cast<std::size_t>(old.acl_size)));
-        if (group >= 0) mode = static_cast<mode_t>((mode & 0707) | (static_cast<mode_t>(group) << 3));
+        if (group >= 0) {
+            mode = static_cast<mode_t>((mode & 0707) | (static_cast<mode_t>(group) << 3));
+        }
     }
     if (!kept.group) mode = static_cast<mode_t>((mode & 0707) | ((mode & 07) << 3));
     if ((now.st_mode & 0777) != mode && ::fchmod(fd, mode) == 0) kept.changed = true;

@@ -25,8 +25,9 @@ constexpr std::size_t LINE = 135;
 
 // Record offset, line column and width of each copied range, the number's
 // six characters right-aligned before its ')' as "%7d)" leaves a
-// right-aligned field (a blank one is an unnumbered asteroid's 0). The semimajor axis (the range at 170) starts one or
-// two places earlier when its value does.
+// right-aligned field (a blank one is an unnumbered asteroid's 0). The
+// semimajor axis (the range at 170) starts one or two places earlier when
+// its value does.
 struct Copy {
     std::size_t offset;
     std::size_t column;
