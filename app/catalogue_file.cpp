@@ -5,13 +5,13 @@
 namespace elkard {
 namespace {
 
-// Whole lines per write: about a megabyte.
-constexpr std::size_t LINES_PER_WRITE = 7654;
-constexpr std::size_t BUFFER_SIZE = LINES_PER_WRITE * LINE_WITH_END_LENGTH;
+// Each half of the write buffer holds the lines of one batch: about half a
+// megabyte a write.
+constexpr std::size_t HALF_SIZE = CatalogueFile::MAX_LINES_AT_ONCE * LINE_WITH_END_LENGTH;
 
 }  // namespace
 
-CatalogueFile::CatalogueFile() noexcept : buffer_(allocate_bytes(BUFFER_SIZE)) {}
+CatalogueFile::CatalogueFile() noexcept : buffer_(allocate_bytes(2 * HALF_SIZE)) {}
 
 CatalogueFile::~CatalogueFile() { platform::discard_replacement(replacement_); }
 
@@ -20,20 +20,36 @@ bool CatalogueFile::create(const char* path) noexcept {
     return platform::create_replacement(path, replacement_);
 }
 
-bool CatalogueFile::write_line(const CatalogueLine& line) noexcept {
+char* CatalogueFile::line_room(std::size_t lines) noexcept {
+    if (failed_ || lines > MAX_LINES_AT_ONCE) return nullptr;
+    if (HALF_SIZE - used_ < lines * LINE_WITH_END_LENGTH) {
+        if (!write_set_aside()) return nullptr;
+        set_aside_ = used_;
+        filling_ ^= 1;
+        used_ = 0;
+    }
+    return buffer_.get() + filling_ * HALF_SIZE + used_;
+}
+
+void CatalogueFile::add_lines(std::size_t lines) noexcept {
+    used_ += lines * LINE_WITH_END_LENGTH;
+}
+
+bool CatalogueFile::write_set_aside() noexcept {
     if (failed_) return false;
-    if (BUFFER_SIZE - used_ < LINE_WITH_END_LENGTH && !write_out()) return false;
-    char* out = buffer_.get() + used_;
-    std::memcpy(out, line.data(), LINE_LENGTH);
-    std::memcpy(out + LINE_LENGTH, LINE_END, LINE_END_LENGTH);
-    used_ += LINE_WITH_END_LENGTH;
-    return true;
+    if (set_aside_ == 0) return true;
+    const char* half = buffer_.get() + (filling_ ^ 1) * HALF_SIZE;
+    if (!platform::write_replacement(replacement_, half, set_aside_)) failed_ = true;
+    set_aside_ = 0;
+    return !failed_;
 }
 
 bool CatalogueFile::write_out() noexcept {
-    if (failed_) return false;
+    if (!write_set_aside()) return false;
     if (used_ == 0) return true;
-    if (!platform::write_replacement(replacement_, buffer_.get(), used_)) failed_ = true;
+    if (!platform::write_replacement(replacement_, buffer_.get() + filling_ * HALF_SIZE, used_)) {
+        failed_ = true;
+    }
     used_ = 0;
     return !failed_;
 }

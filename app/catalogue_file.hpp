@@ -29,10 +29,30 @@ public:
     // path must outlive the catalogue file.
     bool create(const char* path) noexcept;
 
-    // Appends one line and its CR LF. Returns false once a write has failed.
-    bool write_line(const CatalogueLine& line) noexcept;
+    // Most lines line_room gives room for at once: a read block's worth of
+    // records (app/database_file.hpp).
+    static constexpr std::size_t MAX_LINES_AT_ONCE = 4304;
 
-    // Writes out what is buffered. Returns false once a write has failed.
+    // Room in the write buffer for up to `lines` lines with their line ends
+    // (at most MAX_LINES_AT_ONCE). Returns nullptr once a write has failed.
+    // The lines written there count once add_lines() has taken them.
+    // Notes:
+    //   1. The buffer has two halves. When the one being filled has too
+    //      little room, it is set aside for write_set_aside() (the half set
+    //      aside before is written out first, if it still waits) and the
+    //      room is in the other.
+    char* line_room(std::size_t lines) noexcept;
+
+    // Takes the first `lines` whole lines, with their line ends, written at
+    // the room line_room() gave (no more lines than it was asked for).
+    void add_lines(std::size_t lines) noexcept;
+
+    // Writes out the half of the buffer set aside, if any, while the other
+    // is filled. Returns false once a write has failed.
+    bool write_set_aside() noexcept;
+
+    // Writes out all that is buffered. Returns false once a write has
+    // failed.
     bool write_out() noexcept;
 
     // Writes out what is buffered and puts the file in place of the
@@ -46,7 +66,9 @@ private:
     const char* path_ = nullptr;
     platform::Replacement replacement_;
     ByteBuffer buffer_;
-    std::size_t used_ = 0;
+    std::size_t filling_ = 0;    // the half being filled: 0 or 1
+    std::size_t used_ = 0;       // bytes in it
+    std::size_t set_aside_ = 0;  // bytes in the other half waiting to be written
     bool failed_ = false;
 };
 

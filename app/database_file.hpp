@@ -74,15 +74,26 @@ public:
     // is damaged. Inline, so that a caller's constant record length makes
     // the usual record's test two comparisons of its bytes: its line end in
     // place, and its epoch's first digit above the blank.
+    // Notes:
+    //   1. The records handed out stay where they are (their spans valid)
+    //      until a call for which next_is_usual() was false; that call may
+    //      read on and move or overwrite them.
     std::span<const char> next(std::size_t record_length) noexcept {
-        const char* record = buffer_.get() + begin_;
-        if (usual_end_ - begin_ >= record_length && line_end_in_place(record, record_length) &&
-            above_filler(record[EPOCH_DIGIT])) {
+        if (next_is_usual(record_length)) {
+            const char* record = buffer_.get() + begin_;
             begin_ += record_length;
             ++records_;
             return {record, record_length};
         }
         return other_record(record_length);
+    }
+
+    // Whether the next record is a usual record in the buffer: next() then
+    // hands it out as it stands, reading nothing and moving nothing.
+    [[nodiscard]] bool next_is_usual(std::size_t record_length) const noexcept {
+        const char* record = buffer_.get() + begin_;
+        return usual_end_ - begin_ >= record_length && line_end_in_place(record, record_length) &&
+               above_filler(record[EPOCH_DIGIT]);
     }
 
     // True once a read has failed for any reason but the end of the file,

@@ -1,12 +1,12 @@
 #include "app/driver.hpp"
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "app/catalogue_file.hpp"
 #include "app/catalogue_format.hpp"
+#include "app/conversion_workers.hpp"
 #include "app/database_file.hpp"
 #include "app/elongation_filter.hpp"
 #include "app/messages.hpp"
@@ -34,42 +34,52 @@ bool open_database(RecordReader& database) {
 }
 
 // Converts records until the file ends or the limit is reached, writing the
-// lines of those that pass the elongation filter. Records are decided a
-// batch at a time; lines are written in database order. Returns false when
-// a write fails; a read failure shows in database.failed(). One loop for
-// each record length, so that the reader's test of a usual record knows it.
+// lines of those that pass the elongation filter, in database order. Records
+// are taken a batch at a time, as many as the read buffer holds, and
+// converted on all the workers' threads. Returns false when a write fails;
+// a read failure shows in database.failed(). One loop for each record
+// length, so that the reader's test of a usual record knows it.
+static_assert(ConversionWorkers::MAX_BATCH <= CatalogueFile::MAX_LINES_AT_ONCE);
+
 template <std::size_t RECORD_LENGTH>
 bool convert_records(RecordReader& database, const ConversionSettings& settings,
-                     CatalogueFile& catalogue, Counts& counts) {
-    std::array<CatalogueLine, FILTER_BATCH> lines;
-    std::array<RecordValues, FILTER_BATCH> values;
-    std::array<bool, FILTER_BATCH> keep{};
-    SunCache suns;
+                     ConversionWorkers& workers, CatalogueFile& catalogue, Counts& counts) {
+    const std::span<std::span<const char>> batch = workers.batch_room();
     for (;;) {
         std::size_t count = 0;
-        while (count < FILTER_BATCH &&
-               (settings.process_all || counts.processed + static_cast<std::int64_t>(count) !=
-                                            settings.limit)) {
+        const auto room = [&] {
+            return count < batch.size() &&
+                   (settings.process_all ||
+                    counts.processed + static_cast<std::int64_t>(count) != settings.limit);
+        };
+        // The first record however it comes, the others only while they
+        // come from the read buffer as they stand: the batch's records then
+        // stay where they are until it is converted.
+        if (room()) {
             const std::span<const char> record = database.next(RECORD_LENGTH);
-            if (record.empty()) break;
-            values[count] = convert_record(record, lines[count]);
-            ++count;
+            if (!record.empty()) batch[count++] = record;
+        }
+        while (room() && database.next_is_usual(RECORD_LENGTH)) {
+            batch[count++] = database.next(RECORD_LENGTH);
         }
         if (count == 0) return true;
 
-        keep_records(values, count, settings.min_elongation, suns, keep);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (keep[i]) {
-                if (!catalogue.write_line(lines[i])) return false;
-                ++counts.written;
-            }
-        }
+        // The lines of the batch before are written while this one converts.
+        char* out = catalogue.line_room(count);
+        if (out == nullptr) return false;
+        workers.start(batch.first(count), out);
+        const bool written = catalogue.write_set_aside();
+        const std::size_t lines = workers.finish();
+        if (!written) return false;
+        catalogue.add_lines(lines);
+        counts.written += static_cast<std::int64_t>(lines);
         counts.processed += static_cast<std::int64_t>(count);
     }
 }
 
 // The run itself; run_program adds what concerns the console as a whole.
-int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block,
+            std::size_t threads) {
     std::fputs(message::BANNER, console);
     const CommandLine command_line = parse_settings(argc, argv, console);
     if (command_line.exit_status) return *command_line.exit_status;
@@ -78,9 +88,13 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
 
     // Everything a run needs, allocated before any file is touched; nothing
     // allocates afterwards.
+    const ConversionSettings& settings = command_line.settings;
     RecordReader database(read_block);
     CatalogueFile catalogue;
-    if (!database.ready() || !catalogue.ready()) return fail(console, message::OUT_OF_MEMORY);
+    ConversionWorkers workers(threads, settings.min_elongation);
+    if (!database.ready() || !catalogue.ready() || !workers.ready()) {
+        return fail(console, message::OUT_OF_MEMORY);
+    }
 
     if (!open_database(database)) return fail(console, message::CANNOT_OPEN_DATABASE);
     if (!catalogue.create(CATALOGUE_FILE_NAME)) {
@@ -92,11 +106,11 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
     if (record_length == 0) return fail(console, message::BAD_RECORD_LENGTH);
 
     Counts counts;
-    const ConversionSettings& settings = command_line.settings;
     const bool written =
         record_length == RECORD_LENGTH_LF
-            ? convert_records<RECORD_LENGTH_LF>(database, settings, catalogue, counts)
-            : convert_records<RECORD_LENGTH_CRLF>(database, settings, catalogue, counts);
+            ? convert_records<RECORD_LENGTH_LF>(database, settings, workers, catalogue, counts)
+            : convert_records<RECORD_LENGTH_CRLF>(database, settings, workers, catalogue, counts);
+    workers.stop();
     if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
     if (database.damaged_record() != 0) {
         std::fprintf(console, message::BAD_RECORD_LENGTH_AT, database.damaged_record());
@@ -114,11 +128,12 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block) 
 }
 
 // The whole run; status after it, with the console's failures.
-int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
+int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_block,
+                 std::size_t threads) {
     platform::prepare_process();
     int status = EXIT_FAILURE;
     try {
-        status = convert(argc, argv, console, read_block);
+        status = convert(argc, argv, console, read_block, threads);
     } catch (const std::bad_alloc&) {
         // Only an option's value of more than 64 characters asks for memory
         // that may throw (see parse_decimal), before any file is touched.
@@ -135,11 +150,13 @@ int finished_run(int argc, char* argv[], std::FILE* console, std::size_t read_bl
 // Interruptions held by a successful commit stay held: the process ends
 // with this status.
 int run_program(int argc, char* argv[], std::FILE* console) {
-    return finished_run(argc, argv, console, READ_BLOCK_SIZE);
+    return finished_run(argc, argv, console, READ_BLOCK_SIZE,
+                        ConversionWorkers::threads_for_this_machine());
 }
 
-int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block) {
-    const int status = finished_run(argc, argv, console, read_block);
+int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block,
+                std::size_t threads) {
+    const int status = finished_run(argc, argv, console, read_block, threads);
     platform::release_interruptions();
     return status;
 }

@@ -26,6 +26,19 @@ inline constexpr FileHandle NO_FILE = -1;
 //   2. Windows: nothing to do.
 void prepare_process() noexcept;
 
+// How many processors the process may run on: those of its affinity mask
+// where the system tells, else those on line; at least 1.
+unsigned usable_processors() noexcept;
+
+// Keeps interruptions from outside off the calling thread, a helper thread
+// of the conversion, so that they reach the main thread, whose handlers and
+// commit decide what each one does.
+// Notes:
+//   1. POSIX: every signal is blocked in the thread. Signals that an
+//      instruction raises (a fault) still end the process.
+//   2. Windows: nothing to do (a Ctrl-C comes on a thread of its own).
+void keep_interruptions_off_this_thread() noexcept;
+
 // Opens a file for reading its bytes as they are (no line-end or end-of-file
 // translation).
 //   path: file name, relative to the current directory

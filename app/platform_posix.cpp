@@ -32,6 +32,8 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -391,6 +393,24 @@ bool keep_attributes(int fd, const char* target, const OldTarget& old, const Kep
 
 void prepare_process() noexcept {
     for (const int signal_number : IGNORED_SIGNALS) std::signal(signal_number, SIG_IGN);
+}
+
+unsigned usable_processors() noexcept {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
+}
+
+void keep_interruptions_off_this_thread() noexcept {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 // --- reading ------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -155,6 +156,20 @@ void keep_access_and_attributes(HANDLE file, const wchar_t* target) noexcept {
 }  // namespace
 
 void prepare_process() noexcept {}
+
+unsigned usable_processors() noexcept {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) != 0 &&
+        process_mask != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process_mask)));
+    }
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
+}
+
+void keep_interruptions_off_this_thread() noexcept {}
 
 // --- reading ------------------------------------------------------------------
 

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
+#include "app/conversion_workers.hpp"
 #include "app/database_file.hpp"
 #include "app/driver.hpp"
 #include "app/elongation_filter.hpp"
@@ -190,12 +191,12 @@ struct Run {
     std::string console;
 };
 
-Run run_in_scratch(const CommandLine& command_line, std::size_t read_block) {
+Run run_in_scratch(const CommandLine& command_line, std::size_t read_block, std::size_t threads) {
     elkard::fuzz::ArgumentVector command(command_line.args);
     elkard::testing::CapturedConsole console;
     FUZZ_REQUIRE(::chdir(scratch.c_str()) == 0);
     const int status =
-        elkard::run_program(command.argc(), command.argv(), console.file(), read_block);
+        elkard::run_program(command.argc(), command.argv(), console.file(), read_block, threads);
     FUZZ_REQUIRE(::chdir(home.c_str()) == 0);
     return Run{status, console.text()};
 }
@@ -259,7 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (earlier_catalogue) write_file(scratch / "asteroid.cat", OLD_CATALOGUE);
 
     const int free_descriptor = lowest_free_descriptor();
-    const Run run = run_in_scratch(command_line, read_block);
+    // Any number of threads: the same catalogue, whichever converts what.
+    const std::size_t threads = 1 + size % elkard::ConversionWorkers::MAX_THREADS;
+    const Run run = run_in_scratch(command_line, read_block, threads);
     FUZZ_REQUIRE(lowest_free_descriptor() == free_descriptor);
     FUZZ_REQUIRE(read_file(scratch / "elkard.dat") == database);
     const std::string before = BANNER + command_line.notices;

@@ -1,0 +1,91 @@
+// Converting records on several processors at once: a batch of records is
+// cut into chunks, which the calling thread and helper threads take in turn;
+// the lines come out in the records' order, the same bytes whatever the
+// number of threads.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "app/database_file.hpp"
+#include "app/elongation_filter.hpp"
+
+namespace elkard {
+
+// Converts records and writes the lines of those the elongation filter
+// keeps, each with its line end, one after another in the records' order.
+//   records:        the records (each at least RECORD_TEXT_LENGTH bytes)
+//   min_elongation: the filter's minimum, degrees
+//   suns:           the Sun's positions met so far, on this thread
+//   out:            room for records.size() lines with their line ends
+//   returns:        the number of lines written
+std::size_t convert_and_keep(std::span<const std::span<const char>> records,
+                             double min_elongation, SunCache& suns, char* out) noexcept;
+
+// The threads of a run's conversion. Made before the run touches a file; a
+// helper thread that cannot be started is simply not there, so a run never
+// fails for want of one.
+class ConversionWorkers {
+public:
+    // Most threads a run converts on, the caller's included: beyond this
+    // the conversion waits on reading and writing anyway.
+    static constexpr std::size_t MAX_THREADS = 4;
+    // Records a chunk holds: a few of the filter's batches.
+    static constexpr std::size_t CHUNK = 4 * FILTER_BATCH;
+    // Most records a batch holds: a read block's worth.
+    static constexpr std::size_t MAX_BATCH = READ_BLOCK_SIZE / RECORD_LENGTH_LF;
+
+    // How many threads a run uses on this machine: its usable processors,
+    // at most MAX_THREADS.
+    static std::size_t threads_for_this_machine() noexcept;
+
+    //   threads:        the threads to convert on, the caller's included (1:
+    //                   no helper thread); 0 is taken as 1, more than
+    //                   MAX_THREADS as MAX_THREADS
+    //   min_elongation: the filter's minimum, degrees
+    ConversionWorkers(std::size_t threads, double min_elongation) noexcept;
+    // Stops the helper threads and waits for them to end (see stop()).
+    ~ConversionWorkers();
+    ConversionWorkers(const ConversionWorkers&) = delete;
+    ConversionWorkers& operator=(const ConversionWorkers&) = delete;
+
+    // Whether the memory it needs could be had.
+    [[nodiscard]] bool ready() const noexcept { return shared_ != nullptr; }
+
+    // The threads converting, the caller's included.
+    [[nodiscard]] std::size_t threads() const noexcept;
+
+    // Room for the records of one batch, MAX_BATCH of them.
+    [[nodiscard]] std::span<std::span<const char>> batch_room() noexcept;
+
+    // convert_and_keep for up to MAX_BATCH records, on every thread: start()
+    // hands the batch to the helpers and returns at once, so that the caller
+    // can read or write meanwhile; finish() converts on the caller's thread
+    // too until the batch is done. The records and out must stay as they are
+    // from start() until finish() returns, and each start() must be followed
+    // by its finish().
+    //   records: at most MAX_BATCH (the first of batch_room(), say)
+    //   out:     room for records.size() lines with their line ends
+    //   returns: the number of lines written
+    void start(std::span<const std::span<const char>> records, char* out) noexcept;
+    std::size_t finish() noexcept;
+
+    // Stops the helper threads and waits for them to end; batches are
+    // then converted on the caller's thread alone. A run stops them before its
+    // commit, so that only its main thread is left to hold interruptions.
+    void stop() noexcept;
+
+private:
+    struct Shared;
+    struct Release {
+        void operator()(Shared* shared) const noexcept;
+    };
+    // Converts chunks of the current batch until none is left to take.
+    void convert_chunks(SunCache& suns) noexcept;
+    void help(std::size_t helper) noexcept;
+
+    std::unique_ptr<Shared, Release> shared_;
+};
+
+}  // namespace elkard
