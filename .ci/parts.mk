@@ -3,8 +3,8 @@
 # --build runs make) take their jobs from this make's pool: the run as a
 # whole uses as many job slots as it was given (-j, .ci/run gives one more
 # than the machine has cores), however many parts build at once.
-parts := quickstart test fuzz valgrind stress windows windows-package asan clang package rebuild \
-  reproducible install
+parts := quickstart test fuzz valgrind stress windows windows-package asan tsan clang package \
+  rebuild reproducible install
 
 all: $(parts)
 list:

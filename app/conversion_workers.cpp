@@ -55,6 +55,7 @@ struct ConversionWorkers::Shared {
     // closed, read by the helpers at work on it.
     std::span<const std::span<const char>> records;
     char* out = nullptr;
+    std::size_t chunk_size = CHUNK;  // records; the last chunk may have fewer
     std::size_t chunks = 0;
     std::atomic<std::size_t> next_chunk{0};
     // The lines each chunk wrote, at out + (its first record) lines.
@@ -128,11 +129,13 @@ void ConversionWorkers::start(std::span<const std::span<const char>> records,
     Shared& s = *shared_;
     s.records = records.first(std::min(records.size(), MAX_BATCH));
     s.out = out;
-    s.chunks = (s.records.size() + CHUNK - 1) / CHUNK;
     s.next_chunk.store(0, std::memory_order_relaxed);
-    // A batch of one chunk, or no helper: all of it on the caller's thread
-    // in finish().
-    if (s.helper_count == 0 || s.chunks < 2) return;
+    // Without a helper, or for a batch of one chunk, the batch is one chunk,
+    // converted on the caller's thread in finish().
+    const bool alone = s.helper_count == 0 || s.records.size() <= CHUNK;
+    s.chunk_size = alone ? std::max<std::size_t>(s.records.size(), 1) : CHUNK;
+    s.chunks = (s.records.size() + s.chunk_size - 1) / s.chunk_size;
+    if (alone) return;
     {
         const std::lock_guard guard(s.lock);
         ++s.batch_number;
@@ -153,7 +156,7 @@ std::size_t ConversionWorkers::finish() noexcept {
     // stopped helping): its lines move up to follow those of the chunk before.
     std::size_t lines = 0;
     for (std::size_t c = 0; c < s.chunks; ++c) {
-        const char* from = s.out + c * CHUNK * LINE_WITH_END_LENGTH;
+        const char* from = s.out + c * s.chunk_size * LINE_WITH_END_LENGTH;
         char* to = s.out + lines * LINE_WITH_END_LENGTH;
         if (to != from) std::memmove(to, from, s.kept[c] * LINE_WITH_END_LENGTH);
         lines += s.kept[c];
@@ -167,9 +170,10 @@ void ConversionWorkers::convert_chunks(SunCache& suns) noexcept {
     for (;;) {
         const std::size_t c = s.next_chunk.fetch_add(1, std::memory_order_relaxed);
         if (c >= s.chunks) return;
-        const std::size_t first = c * CHUNK;
-        s.kept[c] = convert_and_keep(s.records.subspan(first, std::min(CHUNK, s.records.size() - first)),
-                                     s.min_elongation, suns, s.out + first * LINE_WITH_END_LENGTH);
+        const std::size_t first = c * s.chunk_size;
+        const std::size_t count = std::min(s.chunk_size, s.records.size() - first);
+        s.kept[c] = convert_and_keep(s.records.subspan(first, count), s.min_elongation, suns,
+                                     s.out + first * LINE_WITH_END_LENGTH);
     }
 }
 

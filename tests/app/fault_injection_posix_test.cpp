@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include "app/catalogue_format.hpp"
+#include "app/platform.hpp"
 #include "app/platform_signals_posix.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -595,6 +596,46 @@ TEST(FaultInjection, EverySignalAtEveryMoment) { every_signal_at_every_moment(MO
 TEST(FaultInjection, EverySignalAtEveryMomentWithANamedTemporaryFile) {
     if (!named_mode_available()) GTEST_SKIP() << "cannot make the system refuse O_TMPFILE here";
     every_signal_at_every_moment(MODES[1]);
+}
+
+// The threads of a stopped process (Linux: its tasks in /proc).
+std::size_t threads_of(int pid) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    const auto entries = fs::directory_iterator(tasks, error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(entries, fs::directory_iterator()));
+}
+
+// A database of two read blocks: its first lines are written while the
+// helper threads convert the second block. A signal then ends the run as at
+// any other moment before the commit, whichever thread it would reach.
+TEST(FaultInjection, SignalsWhileHelperThreadsConvert) {
+    const std::string database = testing::sample_database(10);
+    const bool helpers = platform::usable_processors() > 1;
+    for (const Mode& mode : MODES) {
+        if (mode.refuse_anonymous_files && !named_mode_available()) continue;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            const RunDir dir(database);
+            RunOptions options = in_mode(mode);
+            options.stop_at = "data_written";
+            testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+            const bool stopped = testing::wait_for_moment(tool);
+            const std::string where = std::string(strsignal(signal)) + ", " + mode.name;
+            ASSERT_TRUE(stopped) << where;
+            if (helpers && std::filesystem::exists("/proc/self/task")) {
+                EXPECT_GT(threads_of(tool.pid), 1u) << where;
+            }
+            ::kill(tool.pid, signal);
+            testing::resume(tool);
+            int term_signal = 0;
+            const auto result = testing::finish_elkard(tool, &term_signal);
+            EXPECT_TRUE(ended_by(term_signal, signal)) << where << ": ended by " << term_signal;
+            EXPECT_EQ(result.output, NOTICES) << where;
+            EXPECT_EQ(read_file(dir / "asteroid.cat"), OLD_CATALOGUE) << where;
+            if (signal == SIGKILL && mode.refuse_anonymous_files) continue;  // a named file stays
+            EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
+        }
+    }
 }
 
 // SIGKILL cannot be caught. Without a name the new file goes with the
