@@ -30,7 +30,7 @@ class ConversionWorkers {
 public:
     // Most threads a run converts on, the caller's included: beyond this
     // the conversion waits on reading and writing anyway.
-    static constexpr std::size_t MAX_THREADS = 4;
+    static constexpr std::size_t MAX_THREADS = 8;
     // Records a chunk holds: a few of the filter's batches.
     static constexpr std::size_t CHUNK = 4 * FILTER_BATCH;
     // Most records a batch holds: a read block's worth.

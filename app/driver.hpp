@@ -30,10 +30,11 @@ inline constexpr char CATALOGUE_FILE_NAME[] = "asteroid.cat";
 int run_program(int argc, char* argv[], std::FILE* console);
 
 // run_program with the database read in blocks of read_block bytes (at least
-// 269) instead of the tool's own, and converted on `threads` threads (1 to
-// 4; the tool takes as many as the machine has processors, at most 4): for
-// tests, so that a small database spans several blocks and records straddle
-// them, on one thread or several. Interruptions held by the commit are
+// 269) instead of the tool's own, and converted on `threads` threads (see
+// ConversionWorkers; the tool takes one for each of the machine's
+// processors, up to ConversionWorkers::MAX_THREADS): for tests, so that a
+// small database spans several blocks and records straddle them, on one
+// thread or several. Interruptions held by the commit are
 // released before it returns, so that the caller can go on.
 int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block,
                 std::size_t threads);

@@ -91,7 +91,8 @@ TEST(ConversionWorkers, LinesOfTheKeptRecordsInOrderOnAnyNumberOfThreads) {
 
 // Whole runs in this process: the catalogue and the counts of a database of
 // several read blocks, read in the tool's blocks and in small ones (batches
-// of two chunks), on one to four threads, with and without a record limit.
+// of two chunks), on one thread and on several, with and without a record
+// limit.
 TEST(ConversionWorkers, RunsGiveOneCatalogueOnAnyNumberOfThreads) {
     const Records records = example_records(10);
     testing::ScratchDir dir;
