@@ -31,7 +31,7 @@ public:
 
     // Most lines line_room gives room for at once: a read block's worth of
     // records (app/database_file.hpp).
-    static constexpr std::size_t MAX_LINES_AT_ONCE = 4304;
+    static constexpr std::size_t MAX_LINES_AT_ONCE = 3766;
 
     // Room in the write buffer for up to `lines` lines with their line ends
     // (at most MAX_LINES_AT_ONCE). Returns nullptr once a write has failed.

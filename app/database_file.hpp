@@ -17,7 +17,7 @@ namespace elkard {
 
 // The tool's read block: a whole number of records of either length, about a
 // megabyte.
-inline constexpr std::size_t READ_BLOCK_SIZE = 16 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
+inline constexpr std::size_t READ_BLOCK_SIZE = 14 * RECORD_LENGTH_LF * RECORD_LENGTH_CRLF;
 
 // The database file, read front to back in blocks of block_size bytes and
 // handed out record by record.

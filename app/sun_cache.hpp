@@ -31,9 +31,12 @@ public:
 private:
     static constexpr unsigned PLACE_BITS = 11;
     static constexpr std::size_t PLACES = std::size_t{1} << PLACE_BITS;
-    std::array<std::uint64_t, PLACES> keys_{};  // bits of the Julian Day
+    // keys_ and suns_ are set where taken_ is set, and read only there: left
+    // unwritten until then, their pages cost no memory in the threads that
+    // meet few epochs.
+    std::array<std::uint64_t, PLACES> keys_;  // bits of the Julian Day
     std::array<bool, PLACES> taken_{};
-    std::array<ephem::Vector3, PLACES> suns_{};
+    std::array<ephem::Vector3, PLACES> suns_;
     std::size_t count_ = 0;
     std::uint64_t computed_ = 0;
 };
