@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <thread>
 
@@ -39,42 +37,80 @@ std::size_t convert_and_keep(std::span<const std::span<const char>> records,
     return written;
 }
 
-// What the threads share. A batch goes through three states: the caller
-// hands it out (records, out, chunks set, next_chunk 0, batch_open), every
-// thread takes chunks until none is left, and the caller, once no helper is
-// at work on it, closes it (batch_open false) and gathers the lines. Helpers
-// join a batch only while it is open, so none can take a chunk of the next
-// batch with the records of the last.
+// What the threads share, and how a batch goes from the caller to the
+// helpers and back without a lock:
+//   1. The caller writes the batch (records, out, chunk_size), sets
+//      `converted` to 0, then publishes the batch in `claim` and its number
+//      in `batch_number`, which wakes the helpers.
+//   2. Every thread takes chunks by advancing `claim` while it names that
+//      batch and has chunks left: one word for the batch's number, its
+//      number of chunks and the next chunk, so a thread that still looks at
+//      an older batch can take nothing of a newer one. Only after taking a
+//      chunk does a thread read the batch; it writes the chunk's lines and
+//      their count, then counts the chunk in `converted`.
+//   3. The caller waits until `converted` counts every chunk, and only then
+//      writes the next batch: no thread reads a batch that is being written.
+// Acquire and release order each step after the one before (the caller's
+// writes of 1 before the helpers' reads of 2, the helpers' writes of 2
+// before the caller's gathering in 3).
 struct ConversionWorkers::Shared {
     explicit Shared(double min) noexcept : min_elongation(min) {}
 
     const double min_elongation;
     std::array<std::span<const char>, MAX_BATCH> batch_room;
 
-    // The batch being converted; set by the caller while the last batch is
-    // closed, read by the helpers at work on it.
+    // The batch being converted.
     std::span<const std::span<const char>> records;
     char* out = nullptr;
     std::size_t chunk_size = CHUNK;  // records; the last chunk may have fewer
-    std::size_t chunks = 0;
-    std::atomic<std::size_t> next_chunk{0};
+    std::uint32_t chunks = 0;
     // The lines each chunk wrote, at out + (its first record) lines.
-    std::array<std::size_t, (MAX_BATCH + CHUNK - 1) / CHUNK> kept{};
+    std::array<std::size_t, MAX_CHUNKS> kept{};
 
-    // Guarded by lock.
-    std::mutex lock;
-    std::condition_variable batch_ready;  // helpers wait here for a batch
-    std::condition_variable helpers_done;  // the caller waits here for them
-    std::uint64_t batch_number = 0;        // batches handed out so far
-    bool batch_open = false;
-    std::size_t helping = 0;  // helpers at work on the open batch
-    bool stopping = false;
+    // The batch's number (high 32 bits), its chunks (next 16 bits) and the
+    // next chunk to take (low 16 bits).
+    std::atomic<std::uint64_t> claim{0};
+    // The number of the last batch handed to the helpers (or, at the end,
+    // one more): they wait for it to change.
+    std::atomic<std::uint32_t> batch_number{0};
+    // Chunks of the current batch converted: the caller waits for them.
+    std::atomic<std::uint32_t> converted{0};
+    std::atomic<bool> stopping{false};
+    std::uint32_t batches = 0;  // batches started so far (the caller's count)
 
     SunCache caller_suns;
     std::array<SunCache, MAX_THREADS - 1> helper_suns;
     std::array<std::thread, MAX_THREADS - 1> helpers;
     std::size_t helper_count = 0;
 };
+
+namespace {
+
+constexpr std::uint32_t NO_CHUNK = 0xFFFF;
+
+constexpr std::uint64_t claim_word(std::uint32_t batch, std::uint32_t chunks) noexcept {
+    return (std::uint64_t{batch} << 32) | (std::uint64_t{chunks} << 16);
+}
+
+// Takes the next chunk of batch `batch`: its index, with the batch's number
+// of chunks in `chunks`; NO_CHUNK when that batch has none left or is over.
+std::uint32_t take_chunk(std::atomic<std::uint64_t>& claim, std::uint32_t batch,
+                         std::uint32_t& chunks) noexcept {
+    std::uint64_t word = claim.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<std::uint32_t>(word >> 32) != batch) return NO_CHUNK;
+        const auto total = static_cast<std::uint32_t>((word >> 16) & 0xFFFF);
+        const auto next = static_cast<std::uint32_t>(word & 0xFFFF);
+        if (next >= total) return NO_CHUNK;
+        if (claim.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
+                                        std::memory_order_acquire)) {
+            chunks = total;
+            return next;
+        }
+    }
+}
+
+}  // namespace
 
 void ConversionWorkers::Release::operator()(Shared* shared) const noexcept {
     shared->~Shared();
@@ -105,13 +141,11 @@ ConversionWorkers::ConversionWorkers(std::size_t threads, double min_elongation)
 ConversionWorkers::~ConversionWorkers() { stop(); }
 
 void ConversionWorkers::stop() noexcept {
-    if (!shared_) return;
+    if (!shared_ || shared_->helper_count == 0) return;
     Shared& s = *shared_;
-    {
-        const std::lock_guard guard(s.lock);
-        s.stopping = true;
-    }
-    s.batch_ready.notify_all();
+    s.stopping.store(true, std::memory_order_release);
+    s.batch_number.fetch_add(1, std::memory_order_release);
+    platform::wake_waiters(s.batch_number);
     for (std::size_t i = 0; i < s.helper_count; ++i) s.helpers[i].join();
     s.helper_count = 0;
 }
@@ -129,31 +163,27 @@ void ConversionWorkers::start(std::span<const std::span<const char>> records,
     Shared& s = *shared_;
     s.records = records.first(std::min(records.size(), MAX_BATCH));
     s.out = out;
-    s.next_chunk.store(0, std::memory_order_relaxed);
     // Without a helper, or for a batch of one chunk, the batch is one chunk,
     // converted on the caller's thread in finish().
     const bool alone = s.helper_count == 0 || s.records.size() <= CHUNK;
     s.chunk_size = alone ? std::max<std::size_t>(s.records.size(), 1) : CHUNK;
-    s.chunks = (s.records.size() + s.chunk_size - 1) / s.chunk_size;
+    s.chunks = static_cast<std::uint32_t>((s.records.size() + s.chunk_size - 1) / s.chunk_size);
+    s.converted.store(0, std::memory_order_relaxed);
+    ++s.batches;
+    s.claim.store(claim_word(s.batches, s.chunks), std::memory_order_release);
     if (alone) return;
-    {
-        const std::lock_guard guard(s.lock);
-        ++s.batch_number;
-        s.batch_open = true;
-    }
-    s.batch_ready.notify_all();
+    s.batch_number.store(s.batches, std::memory_order_release);
+    platform::wake_waiters(s.batch_number);
 }
 
 std::size_t ConversionWorkers::finish() noexcept {
     Shared& s = *shared_;
-    convert_chunks(s.caller_suns);
-    {
-        std::unique_lock guard(s.lock);
-        s.helpers_done.wait(guard, [&] { return s.helping == 0; });
-        s.batch_open = false;
+    convert_chunks(s.caller_suns, s.batches);
+    for (std::uint32_t done; (done = s.converted.load(std::memory_order_acquire)) != s.chunks;) {
+        platform::wait_for_change(s.converted, done);
     }
-    // Every chunk is converted (the caller's by now, each helper's before it
-    // stopped helping): its lines move up to follow those of the chunk before.
+    // Every chunk is converted: its lines move up to follow those of the
+    // chunk before.
     std::size_t lines = 0;
     for (std::size_t c = 0; c < s.chunks; ++c) {
         const char* from = s.out + c * s.chunk_size * LINE_WITH_END_LENGTH;
@@ -161,40 +191,35 @@ std::size_t ConversionWorkers::finish() noexcept {
         if (to != from) std::memmove(to, from, s.kept[c] * LINE_WITH_END_LENGTH);
         lines += s.kept[c];
     }
-    s.chunks = 0;
     return lines;
 }
 
-void ConversionWorkers::convert_chunks(SunCache& suns) noexcept {
+void ConversionWorkers::convert_chunks(SunCache& suns, std::uint32_t batch) noexcept {
     Shared& s = *shared_;
-    for (;;) {
-        const std::size_t c = s.next_chunk.fetch_add(1, std::memory_order_relaxed);
-        if (c >= s.chunks) return;
+    std::uint32_t chunks = 0;
+    for (std::uint32_t c; (c = take_chunk(s.claim, batch, chunks)) != NO_CHUNK;) {
         const std::size_t first = c * s.chunk_size;
         const std::size_t count = std::min(s.chunk_size, s.records.size() - first);
         s.kept[c] = convert_and_keep(s.records.subspan(first, count), s.min_elongation, suns,
                                      s.out + first * LINE_WITH_END_LENGTH);
+        if (s.converted.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+            platform::wake_waiters(s.converted);
+        }
     }
 }
 
 void ConversionWorkers::help(std::size_t helper) noexcept {
     platform::keep_interruptions_off_this_thread();
     Shared& s = *shared_;
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
-        {
-            std::unique_lock guard(s.lock);
-            s.batch_ready.wait(
-                guard, [&] { return s.stopping || (s.batch_open && s.batch_number != seen); });
-            if (s.stopping) return;
-            seen = s.batch_number;
-            ++s.helping;
+        std::uint32_t batch;
+        while ((batch = s.batch_number.load(std::memory_order_acquire)) == seen) {
+            platform::wait_for_change(s.batch_number, seen);
         }
-        convert_chunks(s.helper_suns[helper]);
-        {
-            const std::lock_guard guard(s.lock);
-            if (--s.helping == 0) s.helpers_done.notify_one();
-        }
+        if (s.stopping.load(std::memory_order_acquire)) return;
+        seen = batch;
+        convert_chunks(s.helper_suns[helper], batch);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -81,8 +82,10 @@ private:
     struct Release {
         void operator()(Shared* shared) const noexcept;
     };
-    // Converts chunks of the current batch until none is left to take.
-    void convert_chunks(SunCache& suns) noexcept;
+    // Most chunks a batch has.
+    static constexpr std::size_t MAX_CHUNKS = (MAX_BATCH + CHUNK - 1) / CHUNK;
+    // Converts chunks of batch `batch` until none is left to take.
+    void convert_chunks(SunCache& suns, std::uint32_t batch) noexcept;
     void help(std::size_t helper) noexcept;
 
     std::unique_ptr<Shared, Release> shared_;

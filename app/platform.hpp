@@ -9,6 +9,7 @@
 // else includes a system header or tests which system it is on.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,20 @@ unsigned usable_processors() noexcept;
 //      instruction raises (a fault) still end the process.
 //   2. Windows: nothing to do (a Ctrl-C comes on a thread of its own).
 void keep_interruptions_off_this_thread() noexcept;
+
+// Waiting for another thread of the process to change a counter, as the
+// conversion's threads wait for work and for each other.
+//   wait_for_change: returns once word no longer holds value, or sooner (the
+//                    caller looks again)
+//   wake_waiters:    wakes every thread waiting on word, once word has been
+//                    changed
+// Notes:
+//   1. POSIX: the standard library's wait and notify of the atomic (a futex
+//      on Linux).
+//   2. Windows: WaitOnAddress and WakeByAddressAll (Windows 8 and later),
+//      which wait in the process unless there is nothing to do but sleep.
+void wait_for_change(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept;
+void wake_waiters(std::atomic<std::uint32_t>& word) noexcept;
 
 // Opens a file for reading its bytes as they are (no line-end or end-of-file
 // translation).

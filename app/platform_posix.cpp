@@ -24,6 +24,7 @@
 #include "app/platform.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #endif
 
@@ -406,6 +409,28 @@ unsigned usable_processors() noexcept {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
+
+#ifdef __linux__
+// The futex itself: the standard library's wait spins and yields the
+// processor a dozen times before it sleeps, which costs more than it saves
+// where the wait is for work to come.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+void wait_for_change(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+    ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void wake_waiters(std::atomic<std::uint32_t>& word) noexcept {
+    ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+#else
+void wait_for_change(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+    word.wait(value, std::memory_order_acquire);
+}
+
+void wake_waiters(std::atomic<std::uint32_t>& word) noexcept { word.notify_all(); }
+#endif
 
 void keep_interruptions_off_this_thread() noexcept {
     sigset_t all;

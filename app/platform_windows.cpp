@@ -169,6 +169,15 @@ unsigned usable_processors() noexcept {
     return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
 }
 
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+void wait_for_change(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+    WaitOnAddress(const_cast<std::atomic<std::uint32_t>*>(&word), &value, sizeof value, INFINITE);
+}
+
+void wake_waiters(std::atomic<std::uint32_t>& word) noexcept { WakeByAddressAll(&word); }
+
 void keep_interruptions_off_this_thread() noexcept {}
 
 // --- reading ------------------------------------------------------------------
