@@ -50,9 +50,15 @@ std::size_t convert_and_keep(std::span<const std::span<const char>> records,
 //      their count, then counts the chunk in `converted`.
 //   3. The caller waits until `converted` counts every chunk, and only then
 //      writes the next batch: no thread reads a batch that is being written.
+//   4. A batch's side task is published as the batch's number in
+//      `side_task_batch` and taken by exchanging that for 0: by a helper as
+//      it wakes, or by the caller when it waits for the task and no helper
+//      has taken it. It may go on after the batch is converted; the thread
+//      that did it sets `side_task_done` to the batch's number, which the
+//      caller waits for before the next batch.
 // Acquire and release order each step after the one before (the caller's
-// writes of 1 before the helpers' reads of 2, the helpers' writes of 2
-// before the caller's gathering in 3).
+// writes of 1 before the helpers' reads of 2 and 4, the helpers' writes of
+// 2 and 4 before the caller's gathering in 3 and its wait in 4).
 struct ConversionWorkers::Shared {
     explicit Shared(double min) noexcept : min_elongation(min) {}
 
@@ -64,6 +70,8 @@ struct ConversionWorkers::Shared {
     char* out = nullptr;
     std::size_t chunk_size = CHUNK;  // records; the last chunk may have fewer
     std::uint32_t chunks = 0;
+    SideTask side_task{nullptr, nullptr};
+    std::uint32_t side_task_waiting = 0;  // its batch, until the caller saw it done
     // The lines each chunk wrote, at out + (its first record) lines.
     std::array<std::size_t, MAX_CHUNKS> kept{};
 
@@ -73,6 +81,10 @@ struct ConversionWorkers::Shared {
     // The number of the last batch handed to the helpers (or, at the end,
     // one more): they wait for it to change.
     std::atomic<std::uint32_t> batch_number{0};
+    // The number of the batch whose side task is still to be taken, or 0;
+    // and of the last batch whose side task is done.
+    std::atomic<std::uint32_t> side_task_batch{0};
+    std::atomic<std::uint32_t> side_task_done{0};
     // Chunks of the current batch converted: the caller waits for them.
     std::atomic<std::uint32_t> converted{0};
     std::atomic<bool> stopping{false};
@@ -141,7 +153,9 @@ ConversionWorkers::ConversionWorkers(std::size_t threads, double min_elongation)
 ConversionWorkers::~ConversionWorkers() { stop(); }
 
 void ConversionWorkers::stop() noexcept {
-    if (!shared_ || shared_->helper_count == 0) return;
+    if (!shared_) return;
+    wait_for_side_task();
+    if (shared_->helper_count == 0) return;
     Shared& s = *shared_;
     s.stopping.store(true, std::memory_order_release);
     s.batch_number.fetch_add(1, std::memory_order_release);
@@ -158,8 +172,9 @@ std::span<std::span<const char>> ConversionWorkers::batch_room() noexcept {
     return shared_->batch_room;
 }
 
-void ConversionWorkers::start(std::span<const std::span<const char>> records,
-                              char* out) noexcept {
+void ConversionWorkers::start(std::span<const std::span<const char>> records, char* out,
+                              SideTask side_task) noexcept {
+    wait_for_side_task();
     Shared& s = *shared_;
     s.records = records.first(std::min(records.size(), MAX_BATCH));
     s.out = out;
@@ -170,6 +185,9 @@ void ConversionWorkers::start(std::span<const std::span<const char>> records,
     s.chunks = static_cast<std::uint32_t>((s.records.size() + s.chunk_size - 1) / s.chunk_size);
     s.converted.store(0, std::memory_order_relaxed);
     ++s.batches;
+    s.side_task = side_task;
+    s.side_task_waiting = side_task.run != nullptr ? s.batches : 0;
+    s.side_task_batch.store(s.side_task_waiting, std::memory_order_release);
     s.claim.store(claim_word(s.batches, s.chunks), std::memory_order_release);
     if (alone) return;
     s.batch_number.store(s.batches, std::memory_order_release);
@@ -208,6 +226,26 @@ void ConversionWorkers::convert_chunks(SunCache& suns, std::uint32_t batch) noex
     }
 }
 
+void ConversionWorkers::do_side_task(std::uint32_t batch) noexcept {
+    Shared& s = *shared_;
+    std::uint32_t expected = batch;
+    if (!s.side_task_batch.compare_exchange_strong(expected, 0, std::memory_order_acquire)) return;
+    s.side_task.run(s.side_task.context);
+    s.side_task_done.store(batch, std::memory_order_release);
+    platform::wake_waiters(s.side_task_done);
+}
+
+void ConversionWorkers::wait_for_side_task() noexcept {
+    Shared& s = *shared_;
+    const std::uint32_t batch = s.side_task_waiting;
+    if (batch == 0) return;
+    do_side_task(batch);  // unless a helper has taken it
+    for (std::uint32_t done; (done = s.side_task_done.load(std::memory_order_acquire)) != batch;) {
+        platform::wait_for_change(s.side_task_done, done);
+    }
+    s.side_task_waiting = 0;
+}
+
 void ConversionWorkers::help(std::size_t helper) noexcept {
     platform::keep_interruptions_off_this_thread();
     Shared& s = *shared_;
@@ -219,6 +257,7 @@ void ConversionWorkers::help(std::size_t helper) noexcept {
         }
         if (s.stopping.load(std::memory_order_acquire)) return;
         seen = batch;
+        do_side_task(batch);
         convert_chunks(s.helper_suns[helper], batch);
     }
 }

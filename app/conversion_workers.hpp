@@ -60,17 +60,31 @@ public:
     // Room for the records of one batch, MAX_BATCH of them.
     [[nodiscard]] std::span<std::span<const char>> batch_room() noexcept;
 
-    // convert_and_keep for up to MAX_BATCH records, on every thread: start()
-    // hands the batch to the helpers and returns at once, so that the caller
-    // can read or write meanwhile; finish() converts on the caller's thread
-    // too until the batch is done. The records and out must stay as they are
-    // from start() until finish() returns, and each start() must be followed
-    // by its finish().
-    //   records: at most MAX_BATCH (the first of batch_room(), say)
-    //   out:     room for records.size() lines with their line ends
-    //   returns: the number of lines written
-    void start(std::span<const std::span<const char>> records, char* out) noexcept;
+    // Work a batch carries besides its records, done once, by a helper
+    // thread while the others convert and, if need be, after (by the
+    // caller's thread where no helper has taken it by the time the caller
+    // waits for it): the writing of the batch before's lines, in the tool.
+    struct SideTask {
+        void (*run)(void* context) noexcept;
+        void* context;
+    };
+
+    // convert_and_keep for up to MAX_BATCH records, on every thread, and
+    // the batch's side task: start() hands the batch to the helpers and
+    // returns at once; finish() converts on the caller's thread too until
+    // the batch's records are done; wait_for_side_task() waits until its
+    // side task is done too (start() and stop() wait for it first). The
+    // records and out must stay as they are from start() until finish()
+    // returns, and each start() must be followed by its finish(); what the
+    // side task uses must stay as it is until it is done.
+    //   records:   at most MAX_BATCH (the first of batch_room(), say)
+    //   out:       room for records.size() lines with their line ends
+    //   side_task: none when run is nullptr
+    //   returns:   the number of lines written
+    void start(std::span<const std::span<const char>> records, char* out,
+               SideTask side_task = {nullptr, nullptr}) noexcept;
     std::size_t finish() noexcept;
+    void wait_for_side_task() noexcept;
 
     // Stops the helper threads and waits for them to end; batches are
     // then converted on the caller's thread alone. A run stops them before its
@@ -86,6 +100,8 @@ private:
     static constexpr std::size_t MAX_CHUNKS = (MAX_BATCH + CHUNK - 1) / CHUNK;
     // Converts chunks of batch `batch` until none is left to take.
     void convert_chunks(SunCache& suns, std::uint32_t batch) noexcept;
+    // Does the side task of batch `batch` unless another thread has taken it.
+    void do_side_task(std::uint32_t batch) noexcept;
     void help(std::size_t helper) noexcept;
 
     std::unique_ptr<Shared, Release> shared_;

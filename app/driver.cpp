@@ -33,18 +33,30 @@ bool open_database(RecordReader& database) {
                                                  database.open(DATABASE_FILE_NAME_UPPER_CASE));
 }
 
+static_assert(ConversionWorkers::MAX_BATCH <= CatalogueFile::MAX_LINES_AT_ONCE);
+
+// The writing of the catalogue's lines set aside, as a batch's side task.
+struct WriteSetAside {
+    CatalogueFile* catalogue;
+    bool written;
+    static void run(void* context) noexcept {
+        auto& task = *static_cast<WriteSetAside*>(context);
+        task.written = task.catalogue->write_set_aside();
+    }
+};
+
 // Converts records until the file ends or the limit is reached, writing the
 // lines of those that pass the elongation filter, in database order. Records
 // are taken a batch at a time, as many as the read buffer holds, and
 // converted on all the workers' threads. Returns false when a write fails;
 // a read failure shows in database.failed(). One loop for each record
 // length, so that the reader's test of a usual record knows it.
-static_assert(ConversionWorkers::MAX_BATCH <= CatalogueFile::MAX_LINES_AT_ONCE);
-
 template <std::size_t RECORD_LENGTH>
 bool convert_records(RecordReader& database, const ConversionSettings& settings,
                      ConversionWorkers& workers, CatalogueFile& catalogue, Counts& counts) {
     const std::span<std::span<const char>> batch = workers.batch_room();
+    WriteSetAside write{&catalogue, true};
+    std::size_t lines = 0;  // of the batch before, not yet taken by the catalogue
     for (;;) {
         std::size_t count = 0;
         const auto room = [&] {
@@ -62,16 +74,20 @@ bool convert_records(RecordReader& database, const ConversionSettings& settings,
         while (room() && database.next_is_usual(RECORD_LENGTH)) {
             batch[count++] = database.next(RECORD_LENGTH);
         }
+
+        // The lines set aside are written while the batch before converts
+        // and this one is read, by a helper thread where there is one; the
+        // batch before's lines are taken once that is done.
+        workers.wait_for_side_task();
+        if (!write.written) return false;
+        catalogue.add_lines(lines);
+        lines = 0;
         if (count == 0) return true;
 
-        // The lines of the batch before are written while this one converts.
         char* out = catalogue.line_room(count);
         if (out == nullptr) return false;
-        workers.start(batch.first(count), out);
-        const bool written = catalogue.write_set_aside();
-        const std::size_t lines = workers.finish();
-        if (!written) return false;
-        catalogue.add_lines(lines);
+        workers.start(batch.first(count), out, {&WriteSetAside::run, &write});
+        lines = workers.finish();
         counts.written += static_cast<std::int64_t>(lines);
         counts.processed += static_cast<std::int64_t>(count);
     }

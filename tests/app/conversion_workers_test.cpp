@@ -1,6 +1,7 @@
 // The conversion on several threads against each record cut and decided on
 // its own, by the plain elongation: the same lines in the same order, for
-// any number of threads, any batch and whole runs.
+// any number of threads, any batch and whole runs; a batch's side task done
+// once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +43,9 @@ std::string expected_lines(std::span<const std::span<const char>> records, doubl
     for (const std::span<const char> record : records) {
         CatalogueLine line;
         const RecordValues values = convert_record(record, line);
-        if (keep_record(values, min_elongation)) lines += std::string(line.begin(), line.end()) + "\r\n";
+        if (keep_record(values, min_elongation)) {
+            lines += std::string(line.begin(), line.end()) + "\r\n";
+        }
     }
     return lines;
 }
@@ -53,7 +56,8 @@ TEST(ConversionWorkers, LinesOfTheKeptRecordsInOrderOnAnyNumberOfThreads) {
     // Batches of one chunk, about one, several and the most; each starts
     // elsewhere in the database, so that a line out of place shows.
     constexpr std::size_t CHUNK = ConversionWorkers::CHUNK;
-    const std::size_t counts[] = {1, CHUNK - 1, CHUNK, CHUNK + 1, 1000, ConversionWorkers::MAX_BATCH};
+    const std::size_t counts[] = {1,    CHUNK - 1, CHUNK, CHUNK + 1,
+                                  1000, ConversionWorkers::MAX_BATCH};
     for (const double min_elongation : {0.0, 30.0, 179.9}) {
         std::vector<std::string> expected;
         for (const std::size_t count : counts) {
@@ -74,11 +78,21 @@ TEST(ConversionWorkers, LinesOfTheKeptRecordsInOrderOnAnyNumberOfThreads) {
                 for (std::size_t k = 0; k < std::size(counts); ++k) {
                     const auto batch = std::span(records.spans).subspan(counts[k] % 500, counts[k]);
                     std::string out(batch.size() * LINE_WITH_END_LENGTH, '\0');
-                    workers.start(batch, out.data());
+                    // Every other batch carries a side task, which runs once.
+                    int side_task_runs = 0;
+                    const ConversionWorkers::SideTask count_run{
+                        [](void* runs) noexcept { ++*static_cast<int*>(runs); }, &side_task_runs};
+                    const bool with_task = k % 2 == 0;
+                    workers.start(batch, out.data(),
+                                  with_task ? count_run : ConversionWorkers::SideTask{nullptr, nullptr});
                     const std::size_t lines = workers.finish();
-                    EXPECT_EQ(out.substr(0, lines * LINE_WITH_END_LENGTH), expected[k])
-                        << threads << " threads, " << counts[k] << " records, minimum "
-                        << min_elongation << (stopped ? ", helpers stopped" : "");
+                    workers.wait_for_side_task();
+                    const std::string where = std::to_string(threads) + " threads, " +
+                                              std::to_string(counts[k]) + " records, minimum " +
+                                              std::to_string(min_elongation) +
+                                              (stopped ? ", helpers stopped" : "");
+                    EXPECT_EQ(out.substr(0, lines * LINE_WITH_END_LENGTH), expected[k]) << where;
+                    EXPECT_EQ(side_task_runs, with_task ? 1 : 0) << where;
                 }
             }
         }
