@@ -15,21 +15,23 @@ ephem::Vector3 SunCache::at(double jd) noexcept {
     constexpr std::uint64_t SPREAD = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
     constexpr std::size_t MASK = PLACES - 1;
     std::size_t place = static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS));
-    while (taken_[place]) {
-        if (keys_[place] == key) return suns_[place];
+    while (places_[place] != 0) {
+        const Entry& entry = entries_[places_[place] - 1];
+        if (entry.key == key) return entry.sun;
         place = (place + 1) & MASK;
     }
-    if (count_ == PLACES / 2) {  // start afresh: the probe runs stay short
-        taken_.fill(false);
+    if (count_ == CAPACITY) {  // start afresh: the probe runs stay short
+        places_.fill(0);
         count_ = 0;
         place = static_cast<std::size_t>((key * SPREAD) >> (64 - PLACE_BITS));
     }
-    taken_[place] = true;
-    keys_[place] = key;
-    suns_[place] = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
+    Entry& entry = entries_[count_];
+    entry.key = key;
+    entry.sun = ephem::sun_equatorial_rectangular(jd, ELEMENTS_EQUINOX_JD);
     ++count_;
+    places_[place] = static_cast<std::uint16_t>(count_);
     ++computed_;
-    return suns_[place];
+    return entry.sun;
 }
 
 }  // namespace elkard
