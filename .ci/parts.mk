@@ -14,11 +14,16 @@ list:
 # the Windows tests compare with the quick start's tool, the package check
 # uses the Windows build, the second build of the packages is compared
 # with theirs, the install check runs the README's install commands in the
-# quick start's build. make starts the parts in the order of the list, as
-# job slots allow: first the longest chain (test, then valgrind) and the
-# fuzzers, whose minute is the longest single wait.
+# quick start's build, and after the Windows commands, which run the release
+# workflow in that build too (two builds in one folder at once can break
+# each other's files, whenever one of them has anything to rebuild: a system
+# header of another date on the host than on the bare machine is enough).
+# make starts the parts in the order of the list, as job slots allow: first
+# the longest chain (test, then valgrind) and the fuzzers, whose minute is
+# the longest single wait.
 valgrind stress: test
 windows install: quickstart
+install: windows
 windows-package: windows
 reproducible: rebuild windows-package package
 

@@ -133,16 +133,19 @@ std::size_t ConversionWorkers::threads_for_this_machine() noexcept {
     return std::clamp<std::size_t>(platform::usable_processors(), 1, MAX_THREADS);
 }
 
-ConversionWorkers::ConversionWorkers(std::size_t threads, double min_elongation) noexcept {
+ConversionWorkers::ConversionWorkers(double min_elongation) noexcept {
     // Allocated without exceptions, as the run's other buffers are.
     void* memory = std::malloc(sizeof(Shared));
-    if (memory == nullptr) return;
-    shared_.reset(new (memory) Shared(min_elongation));
+    if (memory != nullptr) shared_.reset(new (memory) Shared(min_elongation));
+}
+
+void ConversionWorkers::start_helpers(std::size_t threads) noexcept {
+    Shared& s = *shared_;
     const std::size_t helpers = std::clamp<std::size_t>(threads, 1, MAX_THREADS) - 1;
+    if (s.helper_count != 0 || s.stopping.load(std::memory_order_relaxed)) return;
     try {
-        for (; shared_->helper_count < helpers; ++shared_->helper_count) {
-            shared_->helpers[shared_->helper_count] =
-                std::thread(&ConversionWorkers::help, this, shared_->helper_count);
+        for (; s.helper_count < helpers; ++s.helper_count) {
+            s.helpers[s.helper_count] = std::thread(&ConversionWorkers::help, this, s.helper_count);
         }
     } catch (...) {
         // The system gives no more threads (or no memory for one): the run

@@ -24,9 +24,10 @@ namespace elkard {
 std::size_t convert_and_keep(std::span<const std::span<const char>> records,
                              double min_elongation, SunCache& suns, char* out) noexcept;
 
-// The threads of a run's conversion. Made before the run touches a file; a
-// helper thread that cannot be started is simply not there, so a run never
-// fails for want of one.
+// The threads of a run's conversion. Made, with the memory they need, before
+// the run touches a file; the helper threads are started once the files are
+// open. A helper thread that cannot be started is simply not there, so a
+// run never fails for want of one.
 class ConversionWorkers {
 public:
     // Most threads a run converts on, the caller's included: beyond this
@@ -41,11 +42,8 @@ public:
     // at most MAX_THREADS.
     static std::size_t threads_for_this_machine() noexcept;
 
-    //   threads:        the threads to convert on, the caller's included (1:
-    //                   no helper thread); 0 is taken as 1, more than
-    //                   MAX_THREADS as MAX_THREADS
     //   min_elongation: the filter's minimum, degrees
-    ConversionWorkers(std::size_t threads, double min_elongation) noexcept;
+    explicit ConversionWorkers(double min_elongation) noexcept;
     // Stops the helper threads and waits for them to end (see stop()).
     ~ConversionWorkers();
     ConversionWorkers(const ConversionWorkers&) = delete;
@@ -53,6 +51,12 @@ public:
 
     // Whether the memory it needs could be had.
     [[nodiscard]] bool ready() const noexcept { return shared_ != nullptr; }
+
+    // Starts the helper threads (once; needs ready()).
+    //   threads: the threads to convert on, the caller's included (1: no
+    //            helper thread); 0 is taken as 1, more than MAX_THREADS as
+    //            MAX_THREADS
+    void start_helpers(std::size_t threads) noexcept;
 
     // The threads converting, the caller's included.
     [[nodiscard]] std::size_t threads() const noexcept;

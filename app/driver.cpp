@@ -107,7 +107,7 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block,
     const ConversionSettings& settings = command_line.settings;
     RecordReader database(read_block);
     CatalogueFile catalogue;
-    ConversionWorkers workers(threads, settings.min_elongation);
+    ConversionWorkers workers(settings.min_elongation);
     if (!database.ready() || !catalogue.ready() || !workers.ready()) {
         return fail(console, message::OUT_OF_MEMORY);
     }
@@ -121,6 +121,7 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block,
     if (database.failed()) return fail(console, message::CANNOT_READ_DATABASE);
     if (record_length == 0) return fail(console, message::BAD_RECORD_LENGTH);
 
+    workers.start_helpers(threads);
     Counts counts;
     const bool written =
         record_length == RECORD_LENGTH_LF

@@ -65,8 +65,9 @@ TEST(ConversionWorkers, LinesOfTheKeptRecordsInOrderOnAnyNumberOfThreads) {
                                               min_elongation));
         }
         for (std::size_t threads = 1; threads <= ConversionWorkers::MAX_THREADS; ++threads) {
-            ConversionWorkers workers(threads, min_elongation);
+            ConversionWorkers workers(min_elongation);
             ASSERT_TRUE(workers.ready());
+            workers.start_helpers(threads);
             EXPECT_EQ(workers.threads(), threads);
             // One set of workers for batch after batch, as in a run; then
             // once more with the helpers stopped.
@@ -98,9 +99,11 @@ TEST(ConversionWorkers, LinesOfTheKeptRecordsInOrderOnAnyNumberOfThreads) {
         }
     }
     // Asked for none or too many, a run gets one or the most.
-    EXPECT_EQ(ConversionWorkers(0, 0.0).threads(), 1u);
-    EXPECT_EQ(ConversionWorkers(ConversionWorkers::MAX_THREADS + 5, 0.0).threads(),
-              ConversionWorkers::MAX_THREADS);
+    for (const std::size_t asked : {std::size_t{0}, ConversionWorkers::MAX_THREADS + 5}) {
+        ConversionWorkers workers(0.0);
+        workers.start_helpers(asked);
+        EXPECT_EQ(workers.threads(), asked == 0 ? 1 : ConversionWorkers::MAX_THREADS);
+    }
 }
 
 // Whole runs in this process: the catalogue and the counts of a database of
