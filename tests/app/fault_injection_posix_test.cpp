@@ -33,6 +33,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -635,6 +636,40 @@ TEST(FaultInjection, SignalsWhileHelperThreadsConvert) {
             if (signal == SIGKILL && mode.refuse_anonymous_files) continue;  // a named file stays
             EXPECT_EQ(dir.entries(), UNTOUCHED) << where;
         }
+    }
+}
+
+// One converting thread for each processor the tool may run on, up to
+// eight: taskset's way of giving a run fewer, as the README says, works.
+TEST(FaultInjection, ThreadsFollowTheProcessorsGiven) {
+    cpu_set_t own;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &own)) processors.push_back(cpu);
+    }
+    const std::string database = testing::sample_database(10);
+    const std::string complete = catalogue_of(database);
+    for (const std::size_t given : {1u, 2u, 3u}) {
+        if (given > processors.size()) break;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (std::size_t i = 0; i < given; ++i) CPU_SET(processors[i], &fewer);
+        const RunDir dir(database);
+        RunOptions options;
+        options.stop_at = "data_written";
+        // The tool inherits the affinity of the thread that starts it.
+        ASSERT_EQ(::sched_setaffinity(0, sizeof fewer, &fewer), 0);
+        testing::RunningTool tool = testing::start_elkard(dir.path(), {}, options);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof own, &own), 0);
+        const std::string where = std::to_string(given) + " processors";
+        ASSERT_TRUE(testing::wait_for_moment(tool)) << where;
+        EXPECT_EQ(threads_of(tool.pid), given) << where;
+        testing::resume(tool);
+        int term_signal = 0;
+        const auto result = testing::finish_elkard(tool, &term_signal);
+        EXPECT_EQ(result.exit_status, 0) << where;
+        EXPECT_EQ(read_file(dir / "asteroid.cat"), complete) << where;
     }
 }
 
