@@ -34,8 +34,8 @@ int run_program(int argc, char* argv[], std::FILE* console);
 // ConversionWorkers; the tool takes one for each of the machine's
 // processors, up to ConversionWorkers::MAX_THREADS): for tests, so that a
 // small database spans several blocks and records straddle them, on one
-// thread or several. Interruptions held by the commit are
-// released before it returns, so that the caller can go on.
+// thread or several. Interruptions held by the commit are released before it
+// returns, so that the caller can go on.
 int run_program(int argc, char* argv[], std::FILE* console, std::size_t read_block,
                 std::size_t threads);
 
