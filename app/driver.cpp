@@ -103,7 +103,8 @@ int convert(int argc, char* argv[], std::FILE* console, std::size_t read_block,
     std::fflush(console);
 
     // Everything a run needs, allocated before any file is touched; nothing
-    // allocates afterwards.
+    // allocates afterwards but the helper threads' start, which a run can do
+    // without.
     const ConversionSettings& settings = command_line.settings;
     RecordReader database(read_block);
     CatalogueFile catalogue;
