@@ -14,6 +14,15 @@
 
 namespace elkard {
 
+namespace {
+
+// Converts records and writes the lines of those the elongation filter
+// keeps, each with its line end, one after another in the records' order.
+//   records:        the records (each at least RECORD_TEXT_LENGTH bytes)
+//   min_elongation: the filter's minimum, degrees
+//   suns:           the Sun's positions met so far, on this thread
+//   out:            room for records.size() lines with their line ends
+//   returns:        the number of lines written
 std::size_t convert_and_keep(std::span<const std::span<const char>> records,
                              double min_elongation, SunCache& suns, char* out) noexcept {
     std::array<CatalogueLine, FILTER_BATCH> lines;
@@ -36,6 +45,8 @@ std::size_t convert_and_keep(std::span<const std::span<const char>> records,
     }
     return written;
 }
+
+}  // namespace
 
 // What the threads share, and how a batch goes from the caller to the
 // helpers and back without a lock:

@@ -14,16 +14,6 @@
 
 namespace elkard {
 
-// Converts records and writes the lines of those the elongation filter
-// keeps, each with its line end, one after another in the records' order.
-//   records:        the records (each at least RECORD_TEXT_LENGTH bytes)
-//   min_elongation: the filter's minimum, degrees
-//   suns:           the Sun's positions met so far, on this thread
-//   out:            room for records.size() lines with their line ends
-//   returns:        the number of lines written
-std::size_t convert_and_keep(std::span<const std::span<const char>> records,
-                             double min_elongation, SunCache& suns, char* out) noexcept;
-
 // The threads of a run's conversion. Made, with the memory they need, before
 // the run touches a file; the helper threads are started once the files are
 // open. A helper thread that cannot be started is simply not there, so a
@@ -73,14 +63,16 @@ public:
         void* context;
     };
 
-    // convert_and_keep for up to MAX_BATCH records, on every thread, and
-    // the batch's side task: start() hands the batch to the helpers and
-    // returns at once; finish() converts on the caller's thread too until
-    // the batch's records are done; wait_for_side_task() waits until its
-    // side task is done too (start() and stop() wait for it first). The
-    // records and out must stay as they are from start() until finish()
-    // returns, and each start() must be followed by its finish(); what the
-    // side task uses must stay as it is until it is done.
+    // Converts up to MAX_BATCH records and writes the lines of those the
+    // elongation filter keeps, each with its line end, one after another in
+    // the records' order, on every thread; and does the batch's side task.
+    // start() hands the batch to the helpers and returns at once; finish()
+    // converts on the caller's thread too until the batch's records are
+    // done; wait_for_side_task() waits until its side task is done too
+    // (start() and stop() wait for it first). The records and out must stay
+    // as they are from start() until finish() returns, and each start() must
+    // be followed by its finish(); what the side task uses must stay as it
+    // is until it is done.
     //   records:   at most MAX_BATCH (the first of batch_room(), say)
     //   out:       room for records.size() lines with their line ends
     //   side_task: none when run is nullptr

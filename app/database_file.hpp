@@ -79,13 +79,8 @@ public:
     //      until a call for which next_is_usual() was false; that call may
     //      read on and move or overwrite them.
     std::span<const char> next(std::size_t record_length) noexcept {
-        if (next_is_usual(record_length)) {
-            const char* record = buffer_.get() + begin_;
-            begin_ += record_length;
-            ++records_;
-            return {record, record_length};
-        }
-        return other_record(record_length);
+        return next_is_usual(record_length) ? next_usual(record_length)
+                                            : other_record(record_length);
     }
 
     // Whether the next record is a usual record in the buffer: next() then
@@ -94,6 +89,14 @@ public:
         const char* record = buffer_.get() + begin_;
         return usual_end_ - begin_ >= record_length && line_end_in_place(record, record_length) &&
                above_filler(record[EPOCH_DIGIT]);
+    }
+
+    // next() where next_is_usual() has just said true, without asking again.
+    std::span<const char> next_usual(std::size_t record_length) noexcept {
+        const char* record = buffer_.get() + begin_;
+        begin_ += record_length;
+        ++records_;
+        return {record, record_length};
     }
 
     // True once a read has failed for any reason but the end of the file,

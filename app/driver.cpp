@@ -72,7 +72,7 @@ bool convert_records(RecordReader& database, const ConversionSettings& settings,
             if (!record.empty()) batch[count++] = record;
         }
         while (room() && database.next_is_usual(RECORD_LENGTH)) {
-            batch[count++] = database.next(RECORD_LENGTH);
+            batch[count++] = database.next_usual(RECORD_LENGTH);
         }
 
         // The lines set aside are written while the batch before converts
